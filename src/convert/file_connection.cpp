@@ -1,0 +1,99 @@
+#include "convert/file_connection.h"
+
+#include <cassert>
+
+#include "diag/diagnostic.h"
+#include "diag/termination.h"
+#include "platform/process.h"
+
+namespace zeph::convert {
+namespace {
+
+// Room for the run's two files, in the order they are opened, which is
+// also increasing unit order.
+std::array<FileConnection, 2> connections;
+std::size_t connectionsUsed = 0;
+std::atomic<bool> filesClosed{false};
+
+diag::ConditionCode diagnosticFor(platform::OpenRefusal refusal) {
+  using platform::OpenRefusal;
+  switch (refusal) {
+    case OpenRefusal::NotFound:
+      return diag::codes::kFileNotFound;
+    case OpenRefusal::AccessDenied:
+      return diag::codes::kPermissionDenied;
+    case OpenRefusal::NoDevice:
+      return diag::codes::kNoSuchDevice;
+    case OpenRefusal::AlreadyExists:
+      return diag::codes::kCannotOverwrite;
+    case OpenRefusal::BadName:
+      return diag::codes::kBadFileName;
+    case OpenRefusal::NoMemory:
+      return diag::codes::kNoMemory;
+    case OpenRefusal::TooManyOpen:
+    case OpenRefusal::Other:
+    case OpenRefusal::None:
+      break;
+  }
+  return diag::codes::kOpenFailure;
+}
+
+}  // namespace
+
+BusyHold::BusyHold(FileConnection& connection) : connection_(connection) {
+  if (connection_.busy.test_and_set()) platform::parkThread();
+  if (diag::endingBegun() && !diag::claimEnding()) {
+    connection_.busy.clear();
+    platform::parkThread();
+  }
+}
+
+FileConnection& openLineFile(int unit, std::string_view fixedName) {
+  assert(connectionsUsed < connections.size());
+  FileConnection& connection = connections[connectionsUsed++];
+  assert(connectionsUsed == 1 || connections[0].unit < unit);
+  connection.unit = unit;
+  connection.name = platform::fullPathName(fixedName, connection.nameBuffer);
+
+  const platform::OpenOutcome outcome = platform::openOrCreate(connection.nameBuffer.data());
+  connection.readOnly = outcome.readOnly;
+  if (outcome.refusal != platform::OpenRefusal::None) {
+    const diag::ConditionCode code = diagnosticFor(outcome.refusal);
+    // Only a refusal the table names no reason for shows the system's text.
+    const bool showSystemText = outcome.refusal == platform::OpenRefusal::Other;
+    reportFileFailure(code, connection, showSystemText ? outcome.systemError : 0, true);
+  }
+  connection.file = outcome.file;
+  connection.cutPending = true;
+  connection.open.store(true);
+  return connection;
+}
+
+void closeAllFiles() {
+  if (filesClosed.exchange(true)) return;
+  for (std::size_t i = 0; i < connectionsUsed; ++i) {
+    FileConnection& connection = connections[i];
+    if (!connection.open.load()) continue;
+    // A read or write in progress keeps its file until the process ends.
+    if (connection.busy.test_and_set()) continue;
+    connection.open.store(false);
+    if (platform::closeFile(connection.file) != 0) {
+      diag::issueDiagnostic(diag::codes::kCloseError, connection.unit, connection.name);
+    }
+  }
+}
+
+void reportFileFailure(diag::ConditionCode code, FileConnection& connection, int systemError, bool whileOpening) {
+  if (!diag::claimEnding()) platform::parkThread();
+  std::array<char, platform::kLongestFullName + 1> name;
+  const std::size_t nameLength = connection.name.copy(name.data(), name.size());
+  const int unit = connection.unit;
+  connection.busy.clear();
+
+  if (systemError != 0) diag::showSystemError(systemError);
+  if (whileOpening && connection.open.exchange(false)) platform::closeFile(connection.file);
+  diag::issueDiagnostic(code, unit, {name.data(), nameLength});
+  diag::endAfterSevere(code);
+}
+
+}  // namespace zeph::convert

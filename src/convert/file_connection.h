@@ -1,0 +1,68 @@
+// The two files of a run: how each is connected, released, and reported
+// when the system refuses it.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <string_view>
+
+#include "diag/condition_code.h"
+#include "formats/line_buffer.h"
+#include "formats/target_line.h"
+#include "platform/files.h"
+
+namespace zeph::convert {
+
+struct FileConnection {
+  int unit = 0;
+  std::array<char, platform::kLongestFullName + 1> nameBuffer{};
+  std::string_view name;  // full name as opened and as shown in diagnostics
+  platform::FileHandle file = platform::kNoFile;
+  std::atomic<bool> open{false};
+  bool readOnly = false;    // only the read-only fall-back succeeded
+  bool cutPending = false;  // the next line written ends the file
+  // Held by a read or a write for its whole duration; taken for good by the
+  // release, so nothing touches a connection after it.
+  std::atomic_flag busy;
+
+  // The source's bytes not yet delivered, and whether its end was met.
+  formats::LineBuffer pending;
+  bool endOfFileRead = false;
+  bool atEnd = false;
+
+  // Where the target's next line is assembled.
+  formats::TargetLine line{};
+};
+
+inline constexpr int kSourceUnit = 55;
+inline constexpr int kTargetUnit = 58;
+inline constexpr std::string_view kSourceFileName = "ZEPH-data-A-sept08.txt";
+inline constexpr std::string_view kTargetFileName = "out-MORVA-A-sept08.txt";
+
+// Connects the file under the unit, creating it when missing, never cutting
+// it. A refusal ends the process with its diagnostic.
+FileConnection& openLineFile(int unit, std::string_view fixedName);
+
+// Releases every open connection, source before target, passing over one
+// whose busy mark is held. Acts once per process; later calls do nothing.
+void closeAllFiles();
+
+// Ends the process with the diagnostic for a failure on the connection,
+// after the system's text when a system error code is given.
+[[noreturn]] void reportFileFailure(diag::ConditionCode code, FileConnection& connection, int systemError,
+                                    bool whileOpening);
+
+// Holds the connection's busy mark for one read or write. Once the process
+// has begun to end, no new read or write starts: the thread stops here.
+class BusyHold {
+ public:
+  explicit BusyHold(FileConnection& connection);
+  ~BusyHold() { connection_.busy.clear(); }
+  BusyHold(const BusyHold&) = delete;
+  BusyHold& operator=(const BusyHold&) = delete;
+
+ private:
+  FileConnection& connection_;
+};
+
+}  // namespace zeph::convert

@@ -1,0 +1,54 @@
+#include "convert/record_mapping.h"
+
+namespace zeph::convert {
+namespace {
+
+constexpr double kUnmeasuredFrequency = -900.0;
+constexpr double kFrequencyScale = 1000.0;
+constexpr std::int32_t kFixedCode = 1005;
+
+// J + 1 in 32-bit two's complement, without undefined overflow.
+std::int32_t plusOne(std::int32_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
+}
+
+}  // namespace
+
+bool isDropped(const formats::SourceRecord& source) {
+  // An unordered comparison counts as equal: NaN is dropped too.
+  if (!(source.frequency < kUnmeasuredFrequency || source.frequency > kUnmeasuredFrequency)) return true;
+  return source.symmetry != 'A' && source.symmetry != 'E';
+}
+
+char paritySign(std::int32_t j, std::int32_t ka, std::int32_t kc) {
+  const std::int64_t d = std::int64_t{j} - ka;
+  const bool kaEven = ka % 2 == 0;
+  if (kc == d) return kaEven ? '+' : '-';
+  if (kc == d + 1) return kaEven ? '-' : '+';
+  return '\0';
+}
+
+formats::TargetRecord toTargetRecord(const formats::SourceRecord& source) {
+  formats::TargetRecord target;
+  target.scaledFrequency = source.frequency * kFrequencyScale;
+  target.leadZero = 0;
+  target.firstJ = source.firstJ;
+  target.firstKa = source.firstKa;
+  target.firstJPlusOne = plusOne(source.firstJ);
+  target.midZero = 0;
+  target.secondJ = source.secondJ;
+  target.secondKa = source.secondKa;
+  target.secondJPlusOne = plusOne(source.secondJ);
+  target.fixedOne = 1;
+  target.fixedCode = kFixedCode;
+  if (source.symmetry == 'A') {
+    target.firstSign = paritySign(source.firstJ, source.firstKa, source.firstKc);
+    target.secondSign = paritySign(source.secondJ, source.secondKa, source.secondKc);
+  } else {
+    target.firstSign = ' ';
+    target.secondSign = ' ';
+  }
+  return target;
+}
+
+}  // namespace zeph::convert

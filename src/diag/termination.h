@@ -1,0 +1,28 @@
+// How the process ends: once, by one thread, with every file released.
+#pragma once
+
+#include "diag/condition_code.h"
+
+namespace zeph::diag {
+
+// How every open file is released before the process ends; installed by the
+// run that owns the files.
+void setFileCloser(void (*closeAllFiles)());
+
+// Makes the calling thread the one that ends the process. False when another
+// thread already is; true again for the thread that holds the ending.
+bool claimEnding();
+
+// Whether any thread has begun to end the process.
+bool endingBegun();
+
+// The ending after a severe diagnostic: files released, the code as status.
+[[noreturn]] void endAfterSevere(ConditionCode code);
+
+// The normal end after the last source line: files released, status 0.
+[[noreturn]] void endNormally();
+
+// Releases the files and ends with the given status. The caller holds the ending.
+[[noreturn]] void closeFilesAndEnd(std::uint32_t status);
+
+}  // namespace zeph::diag

@@ -1,0 +1,117 @@
+#include "formats/field_writers.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace zeph::formats {
+namespace {
+
+// Wide enough for a 53-bit significand times 10^19.
+__extension__ typedef unsigned __int128 Wide;
+
+void fillWith(std::span<char> field, char byte) { std::fill(field.begin(), field.end(), byte); }
+
+// Puts the text right-justified into the field, or asterisks when it is too long.
+void placeRight(std::string_view text, std::span<char> field) {
+  if (text.size() > field.size()) return fillWith(field, '*');
+  const std::size_t pad = field.size() - text.size();
+  std::fill_n(field.begin(), pad, ' ');
+  std::memcpy(field.data() + pad, text.data(), text.size());
+}
+
+// Puts the word at the left of the field, blanks after it, or asterisks when
+// it is too long.
+void placeLeft(std::string_view word, std::span<char> field) {
+  if (word.size() > field.size()) return fillWith(field, '*');
+  std::memcpy(field.data(), word.data(), word.size());
+  fillWith(field.subspan(word.size()), ' ');
+}
+
+// Decimal digits of `value`, at least `minimumDigits` of them with leading
+// zeros, written backwards from `end`; returns the first.
+char* digitsBackwards(std::uint64_t value, char* end, int minimumDigits) {
+  char* at = end;
+  do {
+    *--at = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0 || end - at < minimumDigits);
+  return at;
+}
+
+constexpr std::array<double, 23> kPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+Wide wholePowerOfTen(int exponent) {
+  Wide power = 1;
+  while (exponent-- > 0) power *= 10;
+  return power;
+}
+
+// |value| x 10^decimals rounded to a whole number, exact halves away from
+// zero. The double is significand x 2^exponent exactly, so the scaled value
+// is an integer times a power of two, and its rounding is a shift.
+Wide scaleAndRound(double magnitude, int decimals) {
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction x 2^exponent
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  exponent -= 53;
+  const Wide scaled = Wide{significand} * wholePowerOfTen(decimals);
+  if (exponent >= 0) return scaled << exponent;
+  const int shift = -exponent;
+  // scaled < 2^117: a shift this long leaves less than half.
+  if (shift >= 128) return 0;
+  const Wide whole = scaled >> shift;
+  const Wide rest = scaled & ((Wide{1} << shift) - 1);
+  const Wide half = Wide{1} << (shift - 1);
+  return rest >= half ? whole + 1 : whole;
+}
+
+}  // namespace
+
+void formatInteger(std::int32_t value, std::span<char> field) {
+  if (value == 0) return fillWith(field, ' ');
+  char text[12];
+  char* const end = text + sizeof text;
+  const auto magnitude = static_cast<std::uint32_t>(value < 0 ? 0u - static_cast<std::uint32_t>(value)
+                                                              : static_cast<std::uint32_t>(value));
+  char* begin = digitsBackwards(magnitude, end, 1);
+  if (value < 0) *--begin = '-';
+  placeRight({begin, static_cast<std::size_t>(end - begin)}, field);
+}
+
+void formatFixed(double value, int decimals, std::span<char> field) {
+  assert(field.size() <= 19 && decimals >= 0 && decimals <= 19);
+  if (std::isnan(value)) return placeLeft(" NaN", field);
+  if (std::isinf(value)) return placeLeft(value < 0 ? " -Infinity" : " Infinity", field);
+  const double magnitude = std::fabs(value);
+  // More whole digits than the field has columns: no rounding can save it.
+  if (magnitude >= kPowersOfTen[field.size()]) return fillWith(field, '*');
+
+  const Wide rounded = magnitude == 0 ? 0 : scaleAndRound(magnitude, decimals);
+  const Wide unit = wholePowerOfTen(decimals);
+  char text[48];
+  char* const end = text + sizeof text;
+  char* begin = end;
+  if (decimals > 0) {
+    begin = digitsBackwards(static_cast<std::uint64_t>(rounded % unit), end, decimals);
+    *--begin = '.';
+  }
+  begin = digitsBackwards(static_cast<std::uint64_t>(rounded / unit), begin, 1);
+  if (std::signbit(value) && rounded != 0) *--begin = '-';
+  placeRight({begin, static_cast<std::size_t>(end - begin)}, field);
+}
+
+void formatChar(std::string_view value, std::span<char> field) {
+  if (value.size() >= field.size()) {
+    std::memcpy(field.data(), value.data(), field.size());
+    return;
+  }
+  placeRight(value, field);
+}
+
+}  // namespace zeph::formats

@@ -1,0 +1,86 @@
+#include "formats/source_line.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "formats/field_readers.h"
+
+namespace zeph::formats {
+namespace {
+
+constexpr bool numericFieldsFitTheReaders() {
+  for (const FieldSpec& spec : kSourceLayout) {
+    if (spec.kind != FieldSpec::Kind::Skip && spec.width > kLongestNumericField) return false;
+  }
+  return true;
+}
+static_assert(numericFieldsFitTheReaders());
+
+// Walks the source layout over one line. The columns past the end of the
+// line read as blanks; a comma in a numeric field ends that field early.
+class SourceCursor {
+ public:
+  explicit SourceCursor(std::string_view line) : line_(line) {}
+
+  bool read(std::int32_t& value) {
+    const std::optional<std::int32_t> read = readInteger(nextText(FieldSpec::Kind::Integer));
+    if (read) value = *read;
+    return read.has_value();
+  }
+
+  bool read(double& value) {
+    const std::string_view text = nextText(FieldSpec::Kind::Fixed);
+    const std::optional<double> read = readFixed(text, kSourceLayout[field_ - 1].decimals);
+    if (read) value = *read;
+    return read.has_value();
+  }
+
+  bool read(char& value) {
+    value = nextText(FieldSpec::Kind::Char)[0];
+    return true;
+  }
+
+ private:
+  // The text of the next data field, after the skips before it.
+  std::string_view nextText(FieldSpec::Kind kind) {
+    while (kSourceLayout[field_].kind == FieldSpec::Kind::Skip) column_ += kSourceLayout[field_++].width;
+    const FieldSpec spec = kSourceLayout[field_++];
+    assert(spec.kind == kind);
+
+    std::size_t width = spec.width;
+    std::size_t next = column_ + width;
+    const std::size_t inLine = column_ < line_.size() ? std::min(width, line_.size() - column_) : 0;
+    if (kind != FieldSpec::Kind::Char && inLine > 0) {
+      const void* comma = std::memchr(line_.data() + column_, ',', inLine);
+      if (comma != nullptr) {
+        width = static_cast<std::size_t>(static_cast<const char*>(comma) - (line_.data() + column_));
+        next = column_ + width + 1;
+      }
+    }
+    const std::size_t start = column_;
+    column_ = next;
+    if (start + width <= line_.size()) return line_.substr(start, width);
+
+    // The field reaches past the end of the line: read it from a blank-filled copy.
+    std::fill_n(padded_, width, ' ');
+    if (inLine > 0) std::memcpy(padded_, line_.data() + start, inLine);
+    return {padded_, width};
+  }
+
+  std::string_view line_;
+  std::size_t column_ = 0;  // zero-based
+  std::size_t field_ = 0;
+  char padded_[kLongestNumericField];
+};
+
+}  // namespace
+
+bool readSourceFields(std::string_view line, SourceRecord& record) {
+  SourceCursor cursor(line);
+  return cursor.read(record.firstJ) && cursor.read(record.firstKa) && cursor.read(record.firstKc) &&
+         cursor.read(record.secondJ) && cursor.read(record.secondKa) && cursor.read(record.secondKc) &&
+         cursor.read(record.spareDigit) && cursor.read(record.symmetry) && cursor.read(record.frequency);
+}
+
+}  // namespace zeph::formats

@@ -1,0 +1,7 @@
+#include "convert/conversion_run.h"
+#include "platform/process.h"
+
+int main() {
+  zeph::platform::quietFloatingPoint();
+  zeph::convert::runConversion();
+}

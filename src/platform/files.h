@@ -1,0 +1,64 @@
+// The file services the converter needs from the operating system: the full
+// name of a file, open-or-create with a read-only fall-back, block reads,
+// writes, the cut at the current position and the release.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace zeph::platform {
+
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+
+// Why the system refused to open a file, in the converter's own terms.
+enum class OpenRefusal {
+  None,
+  NotFound,       // no such file or directory on the way
+  TooManyOpen,    // the process or the system has no handle left
+  AccessDenied,   // no rights, or a write-protected medium
+  NoDevice,       // the name leads to a device that is not there
+  AlreadyExists,
+  BadName,        // malformed or too long
+  NoMemory,
+  Other,          // anything else; its system code is worth showing
+};
+
+struct OpenOutcome {
+  FileHandle file = kNoFile;
+  bool readOnly = false;  // the read-only fall-back was taken
+  OpenRefusal refusal = OpenRefusal::None;
+  int systemError = 0;  // the system's code for the last refusal
+};
+
+struct ReadOutcome {
+  std::size_t count = 0;  // 0 is the end of the file
+  int systemError = 0;    // non-zero: the read was refused
+};
+
+inline constexpr std::size_t kLongestFullName = 255;
+using FullNameBuffer = std::span<char, kLongestFullName + 1>;
+
+// The name joined to the current working directory, or the name itself when
+// the result would be longer than 255 characters or the directory is unknown.
+// The result is kept NUL-terminated in `into`.
+std::string_view fullPathName(std::string_view fixedName, FullNameBuffer into);
+
+// Opens the file for reading and writing, creating it empty when missing and
+// never cutting it. A refusal for lack of rights is retried once for reading
+// only. While open, the file is locked against other writers.
+OpenOutcome openOrCreate(const char* name);
+
+ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity);
+
+// Writes all bytes at the current position; 0 or the system's error code.
+int writeBytes(FileHandle file, const char* bytes, std::size_t count);
+
+// Ends the file at its current position; 0 or the system's error code.
+int cutAtPosition(FileHandle file);
+
+// Releases the file; 0 or the system's error code.
+int closeFile(FileHandle file);
+
+}  // namespace zeph::platform

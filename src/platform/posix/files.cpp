@@ -1,0 +1,123 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zeph::platform {
+namespace {
+
+OpenRefusal refusalFor(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return OpenRefusal::NotFound;
+    case EMFILE:
+    case ENFILE:
+      return OpenRefusal::TooManyOpen;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return OpenRefusal::AccessDenied;
+    case ENXIO:
+    case ENODEV:
+      return OpenRefusal::NoDevice;
+    case EEXIST:
+      return OpenRefusal::AlreadyExists;
+    case ENAMETOOLONG:
+      return OpenRefusal::BadName;
+    case ENOMEM:
+      return OpenRefusal::NoMemory;
+    default:
+      return OpenRefusal::Other;
+  }
+}
+
+// Keeps other writers out while the run holds the file: a write lock when the
+// run may write, a read lock when it may only read. The lock belongs to the
+// open file description, so it goes with the handle.
+int lockWholeFile(int fd, bool readOnly) {
+  struct flock lock {};
+  lock.l_type = readOnly ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string_view fullPathName(std::string_view fixedName, FullNameBuffer into) {
+  std::size_t length = 0;
+  const auto append = [&](std::string_view part) {
+    std::memcpy(into.data() + length, part.data(), part.size());
+    length += part.size();
+  };
+  char directory[PATH_MAX];
+  const std::string_view folder = getcwd(directory, sizeof directory) != nullptr ? directory : "";
+  const std::string_view separator = folder.ends_with('/') ? "" : "/";
+  if (!folder.empty() && folder.size() + separator.size() + fixedName.size() <= kLongestFullName) {
+    append(folder);
+    append(separator);
+  }
+  append(fixedName);
+  into[length] = '\0';
+  return {into.data(), length};
+}
+
+OpenOutcome openOrCreate(const char* name) {
+  OpenOutcome outcome;
+  int fd = open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int error = fd < 0 ? errno : 0;
+  if (fd < 0 && refusalFor(error) == OpenRefusal::AccessDenied) {
+    outcome.readOnly = true;
+    fd = open(name, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    error = fd < 0 ? errno : 0;
+  }
+  if (fd >= 0) {
+    error = lockWholeFile(fd, outcome.readOnly);
+    if (error != 0) {
+      close(fd);
+      fd = -1;
+      // A conflicting holder is no matter of rights or names: always "other".
+      outcome.refusal = OpenRefusal::Other;
+      outcome.systemError = error;
+      return outcome;
+    }
+    outcome.file = fd;
+    return outcome;
+  }
+  outcome.refusal = refusalFor(error);
+  outcome.systemError = error;
+  return outcome;
+}
+
+ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity) {
+  const ssize_t count = read(file, into, capacity);
+  if (count < 0) return {0, errno};
+  return {static_cast<std::size_t>(count), 0};
+}
+
+int writeBytes(FileHandle file, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(file, bytes, count);
+    if (written < 0) return errno;
+    // A short write is continued; a write of nothing would never end.
+    if (written == 0) return EIO;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+int cutAtPosition(FileHandle file) {
+  const off_t position = lseek(file, 0, SEEK_CUR);
+  if (position < 0) return errno;
+  return ftruncate(file, position) == 0 ? 0 : errno;
+}
+
+int closeFile(FileHandle file) { return close(file) == 0 ? 0 : errno; }
+
+}  // namespace zeph::platform

@@ -1,0 +1,43 @@
+#include "platform/standard_error.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace zeph::platform {
+namespace {
+
+void writeAll(const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(STDERR_FILENO, bytes, count);
+    if (written <= 0) return;  // nowhere left to tell anyone
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+void writeStandardError(std::string_view text) {
+  // Room for a whole diagnostic even if every byte were a line feed.
+  constexpr std::size_t kChunk = 16384;
+  char translated[2 * kChunk];
+  while (!text.empty()) {
+    const std::string_view piece = text.substr(0, kChunk);
+    std::size_t length = 0;
+    for (const char byte : piece) {
+      if (byte == '\n') translated[length++] = '\r';
+      translated[length++] = byte;
+    }
+    writeAll(translated, length);
+    text.remove_prefix(piece.size());
+  }
+}
+
+std::optional<std::string_view> systemErrorText(int code) {
+  // The untranslated text, as the C locale gives it; none for unknown codes.
+  const char* text = strerrordesc_np(code);
+  if (text == nullptr) return std::nullopt;
+  return std::string_view(text);
+}
+
+}  // namespace zeph::platform

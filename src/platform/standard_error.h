@@ -1,0 +1,16 @@
+// Standard error as a text stream, and the system's texts for error codes.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace zeph::platform {
+
+// Hands the text to standard error in one write. The stream is a text
+// stream: every LF goes out as CR LF.
+void writeStandardError(std::string_view text);
+
+// The system's own text for an error code, if it has one.
+std::optional<std::string_view> systemErrorText(int code);
+
+}  // namespace zeph::platform
