@@ -1,0 +1,43 @@
+// Runs the built converter as its users do: a child process in a chosen
+// working directory, its standard error captured, its exit status kept.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zeph::testing {
+
+struct RunOptions {
+  // Extra environment variables; FOR_DISABLE_STACK_TRACE=1 is set unless
+  // `keepTraceback` is true, so that the exact bytes can be compared.
+  std::vector<std::pair<std::string, std::string>> environment;
+  bool keepTraceback = false;
+  // Libraries to preload (the fault-injection library, for instance).
+  std::vector<std::string> preload;
+  // Run as this user and group (needs root); for permission tests.
+  std::optional<std::pair<uid_t, gid_t>> runAs;
+  std::vector<std::string> arguments;
+  // Runs in the parent once the child has started, with its process id.
+  std::function<void(pid_t)> whileRunning;
+};
+
+struct RunResult {
+  int exitStatus = -1;   // low 8 bits of the status, or -1 if killed
+  int killedBy = 0;      // the signal that ended it, if any
+  std::string standardError;
+  std::string standardOutput;
+};
+
+std::string converterPath();
+std::string faultLibraryPath();
+RunResult runConverter(const std::filesystem::path& directory, const RunOptions& options = {});
+
+// The unprivileged user tests drop to, when the tests run as root.
+inline constexpr uid_t kNobodyUser = 65534;
+inline constexpr gid_t kNobodyGroup = 65534;
+
+}  // namespace zeph::testing

@@ -1,0 +1,95 @@
+#include "convert/record_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zeph::convert {
+namespace {
+
+using formats::SourceRecord;
+
+SourceRecord line(char symmetry, double frequency) {
+  SourceRecord record;
+  record.symmetry = symmetry;
+  record.frequency = frequency;
+  return record;
+}
+
+TEST(DropRules, FrequencyMarkerAndNotANumber) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(isDropped(line('A', -900.0)));
+  EXPECT_TRUE(isDropped(line('E', -900.0)));
+  EXPECT_TRUE(isDropped(line('A', nan)));
+  EXPECT_TRUE(isDropped(line('A', -nan)));
+  EXPECT_FALSE(isDropped(line('A', -900.00001)));
+  EXPECT_FALSE(isDropped(line('A', -899.99999)));
+  EXPECT_FALSE(isDropped(line('E', std::numeric_limits<double>::infinity())));
+}
+
+TEST(DropRules, OnlyTheExactLabelsAAndE) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char label = static_cast<char>(byte);
+    EXPECT_EQ(isDropped(line(label, 1.0)), label != 'A' && label != 'E') << byte;
+  }
+}
+
+TEST(ParitySign, FollowsKaParityAndKcAgainstJMinusKa) {
+  struct Case {
+    int j, ka, kc;
+    char sign;
+  };
+  const Case cases[] = {
+      {5, 2, 3, '+'}, {5, 2, 4, '-'}, {5, 2, 1, '\0'},  // Ka even
+      {5, 3, 2, '-'}, {5, 3, 3, '+'}, {5, 3, 0, '\0'},  // Ka odd
+      {0, -1, 1, '-'}, {0, -2, 2, '+'}, {0, -2, 3, '-'},  // negative Ka keeps its parity
+      {3, 1, 2, '-'}, {2, 0, 2, '+'},                  // the worked line
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(paritySign(c.j, c.ka, c.kc), c.sign) << c.j << ' ' << c.ka << ' ' << c.kc;
+  }
+}
+
+TEST(TargetRecord, MapsEveryField) {
+  SourceRecord source;
+  source.firstJ = 3;
+  source.firstKa = 1;
+  source.firstKc = 2;
+  source.secondJ = 99;
+  source.secondKa = 0;
+  source.secondKc = 7;
+  source.spareDigit = 4;
+  source.symmetry = 'A';
+  source.frequency = 12.3456789;
+  const formats::TargetRecord target = toTargetRecord(source);
+  EXPECT_EQ(target.scaledFrequency, 12.3456789 * 1000.0);
+  EXPECT_EQ(target.leadZero, 0);
+  EXPECT_EQ(target.firstJ, 3);
+  EXPECT_EQ(target.firstKa, 1);
+  EXPECT_EQ(target.firstSign, '-');
+  EXPECT_EQ(target.firstJPlusOne, 4);
+  EXPECT_EQ(target.midZero, 0);
+  EXPECT_EQ(target.secondJ, 99);
+  EXPECT_EQ(target.secondKa, 0);
+  EXPECT_EQ(target.secondSign, '\0');
+  EXPECT_EQ(target.secondJPlusOne, 100);
+  EXPECT_EQ(target.fixedOne, 1);
+  EXPECT_EQ(target.fixedCode, 1005);
+  EXPECT_EQ(std::string(target.blankTail.data(), 6), "      ");
+
+  source.symmetry = 'E';
+  const formats::TargetRecord e = toTargetRecord(source);
+  EXPECT_EQ(e.firstSign, ' ');
+  EXPECT_EQ(e.secondSign, ' ');
+}
+
+TEST(TargetRecord, OverflowingProductBecomesInfinity) {
+  SourceRecord source = line('A', 1e306);
+  EXPECT_EQ(toTargetRecord(source).scaledFrequency, std::numeric_limits<double>::infinity());
+  source.frequency = -1e306;
+  EXPECT_EQ(toTargetRecord(source).scaledFrequency, -std::numeric_limits<double>::infinity());
+}
+
+}  // namespace
+}  // namespace zeph::convert
