@@ -1,0 +1,24 @@
+#include "diag/console_events.h"
+
+#include <string_view>
+
+#include "diag/diagnostic.h"
+#include "diag/termination.h"
+
+namespace zeph::diag {
+namespace {
+
+constexpr std::string_view kEventNames[] = {"control-C", "control-BREAK", "window-CLOSE"};
+
+}  // namespace
+
+void handleConsoleEvent(int eventNumber) {
+  if (eventNumber < 0 || eventNumber >= static_cast<int>(std::size(kEventNames))) return;
+  // The first ending stands: a second event, or one during a failure or the
+  // normal end, changes nothing.
+  if (!claimEnding()) return;
+  issueDiagnostic(codes::kConsoleEvent, 0, kEventNames[eventNumber]);
+  closeFilesAndEnd(static_cast<std::uint32_t>(eventNumber));
+}
+
+}  // namespace zeph::diag

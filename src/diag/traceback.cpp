@@ -1,0 +1,86 @@
+#include "diag/traceback.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "platform/environment.h"
+
+namespace zeph::diag {
+namespace {
+
+constexpr std::string_view kUnknown = "Unknown";
+
+// Routines that only report and end; the traceback starts below them, at
+// the routine that met the failure.
+constexpr std::string_view kMachinery[] = {"zeph::diag::", "zeph::platform::", "zeph::convert::reportFileFailure("};
+
+bool isMachinery(std::string_view routine) {
+  return std::any_of(std::begin(kMachinery), std::end(kMachinery),
+                     [routine](std::string_view prefix) { return routine.starts_with(prefix); });
+}
+
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::span<char> into) : into_(into) {}
+
+  template <typename... Values>
+  void add(const char* pattern, Values... values) {
+    const std::size_t room = into_.size() - length_;
+    const int wanted = std::snprintf(into_.data() + length_, room, pattern, values...);
+    // A block cut short by the room loses its last line whole.
+    if (wanted > 0 && static_cast<std::size_t>(wanted) < room) length_ += static_cast<std::size_t>(wanted);
+  }
+  std::size_t length() const { return length_; }
+
+ private:
+  std::span<char> into_;
+  std::size_t length_ = 0;
+};
+
+int shown(std::string_view text, int width) { return static_cast<int>(std::min<std::size_t>(text.size(), width)); }
+
+}  // namespace
+
+bool isTrueSetting(std::optional<std::string_view> value) {
+  if (!value || value->empty()) return false;
+  switch (value->front()) {
+    case 'T': case 't': case 'Y': case 'y':
+      return true;
+    default:
+      break;
+  }
+  const bool allDigits = std::all_of(value->begin(), value->end(), [](char c) { return c >= '0' && c <= '9'; });
+  return allDigits && value->find_first_not_of('0') != std::string_view::npos;
+}
+
+std::size_t formatTraceback(const std::optional<platform::StackWalk>& walk,
+                            std::span<const platform::StackFrame> frames, std::span<char> into) {
+  if (!walk || into.empty()) return 0;
+  BlockWriter block(into);
+  block.add("%-19.19s%-10.10s%-19.19s%-12.12s%-19.19s\n", "Image", "PC", "Routine", "Line", "Source");
+  const std::size_t count = std::min({walk->count, frames.size(), kMostTracebackFrames});
+  for (std::size_t i = 0; i < count; ++i) {
+    const platform::StackFrame& frame = frames[i];
+    const std::string_view image = frame.image.empty() ? kUnknown : frame.image;
+    const std::string_view routine = frame.routine.empty() ? kUnknown : frame.routine;
+    block.add("%-17.*s  %8.8lX  %-17.*s  %10.10s  %s\n", shown(image, 17), image.data(),
+              static_cast<unsigned long>(frame.programCounter), shown(routine, 17), routine.data(), "Unknown",
+              "Unknown");
+  }
+  if (walk->interrupted) block.add("%s", "\nStack trace terminated abnormally.\n");
+  return block.length();
+}
+
+std::size_t appendTraceback(std::span<char> into) {
+  if (isTrueSetting(platform::environmentValue("FOR_DISABLE_STACK_TRACE"))) return 0;
+  std::array<platform::StackFrame, 64> frames;
+  std::optional<platform::StackWalk> walk = platform::walkStack(frames);
+  if (!walk) return 0;
+  std::size_t first = 0;
+  while (first < walk->count && isMachinery(frames[first].routine)) ++first;
+  walk->count -= first;
+  return formatTraceback(walk, std::span(frames).subspan(first), into);
+}
+
+}  // namespace zeph::diag

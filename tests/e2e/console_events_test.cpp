@@ -1,0 +1,96 @@
+// Console events sent to a real conversion at a known moment: the source is
+// a named pipe that the test feeds, so the run is waiting for more input
+// when the event arrives, with its first lines already in the target.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "support/run_converter.h"
+#include "support/temp_dir.h"
+
+namespace zeph::testing {
+namespace {
+
+constexpr std::string_view kSourceLine = "       3  1  2  2  0  2   0    A                        12.3456789\n";
+constexpr std::string_view kTargetLine = " 12345.67890     3    1  -  4      2       +  3  1   1005         \r\n";
+constexpr auto kPatience = std::chrono::seconds(20);
+
+// Feeds two lines through the pipe, waits until both are in the target,
+// then sends each signal in turn.
+std::function<void(pid_t)> feedThenSignal(const TempDir& dir, std::vector<int> signals) {
+  return [&dir, signals](pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int pipe = -1;
+    // The run holds the pipe for reading and writing once it has opened it.
+    while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(pipe, 0) << "the converter never opened its source";
+    const std::string lines = std::string(kSourceLine) + std::string(kSourceLine);
+    ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    struct stat target {};
+    while ((stat((dir / kTargetName).c_str(), &target) != 0 || target.st_size < 2 * 68) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (const int signal : signals) kill(child, signal);
+    close(pipe);
+  };
+}
+
+RunResult runOnPipe(const TempDir& dir, std::vector<int> signals) {
+  EXPECT_EQ(mkfifo((dir / kSourceName).c_str(), 0600), 0);
+  RunOptions options;
+  options.keepTraceback = true;  // an event never brings one
+  options.whileRunning = feedThenSignal(dir, std::move(signals));
+  return runConverter(dir.path(), options);
+}
+
+TEST(ConsoleEvents, EachEventEndsTheRunWithItsLineAndStatus) {
+  struct Case {
+    int signal;
+    const char* name;
+    int status;
+  };
+  for (const Case& c : {Case{SIGINT, "control-C", 0}, Case{SIGQUIT, "control-BREAK", 1},
+                        Case{SIGHUP, "window-CLOSE", 2}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const RunResult run = runOnPipe(dir, {c.signal});
+    EXPECT_EQ(run.killedBy, 0);
+    EXPECT_EQ(run.exitStatus, c.status);
+    EXPECT_EQ(run.standardError, std::string("forrtl: error (200): program aborting due to ") + c.name + " event\r\r\n");
+    EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
+  }
+}
+
+TEST(ConsoleEvents, ASecondEventChangesNothing) {
+  TempDir dir;
+  const RunResult run = runOnPipe(dir, {SIGQUIT, SIGHUP, SIGINT});
+  // Whichever event came first names the line and sets the status; the
+  // others add nothing.
+  const std::string names[] = {"control-C", "control-BREAK", "window-CLOSE"};
+  ASSERT_GE(run.exitStatus, 0);
+  ASSERT_LE(run.exitStatus, 2);
+  EXPECT_EQ(run.standardError,
+            "forrtl: error (200): program aborting due to " + names[run.exitStatus] + " event\r\r\n");
+  EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
+}
+
+TEST(ConsoleEvents, OtherSignalsKeepTheirDefaultAction) {
+  TempDir dir;
+  const RunResult run = runOnPipe(dir, {SIGTERM});
+  EXPECT_EQ(run.killedBy, SIGTERM);
+  EXPECT_EQ(run.standardError, "");
+  EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
+}
+
+}  // namespace
+}  // namespace zeph::testing
