@@ -71,8 +71,8 @@ FileConnection& openLineFile(int unit, std::string_view fixedName) {
 
 void closeAllFiles() {
   if (filesClosed.exchange(true)) return;
-  for (std::size_t i = 0; i < connectionsUsed; ++i) {
-    FileConnection& connection = connections[i];
+  // Unused slots are never open; the slots are in increasing unit order.
+  for (FileConnection& connection : connections) {
     if (!connection.open.load()) continue;
     // A read or write in progress keeps its file until the process ends.
     if (connection.busy.test_and_set()) continue;
