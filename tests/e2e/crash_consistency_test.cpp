@@ -1,0 +1,78 @@
+// A conversion killed outright at random moments: whatever the moment, the
+// target holds only whole lines, each the line a complete run writes at the
+// same place, and the source is untouched.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "support/run_converter.h"
+#include "support/temp_dir.h"
+
+namespace zeph::testing {
+namespace {
+
+constexpr std::size_t kTargetLineBytes = 68;
+
+std::string longSource(std::size_t lines) {
+  std::mt19937 random(7);
+  std::string source;
+  char line[80];
+  for (std::size_t i = 0; i < lines; ++i) {
+    const int j = static_cast<int>(random() % 60);
+    const int ka = static_cast<int>(random() % 10);
+    const char label = "AAAEEa"[random() % 6];
+    std::snprintf(line, sizeof line, "%6zu%2d %2d %2d %2d %2d %2d   0    %c%24s%10.4f\r\n", i, j, ka, j - ka, j,
+                  ka, j - ka + 1, label, "", 1000.0 + static_cast<double>(random() % 1000000) / 997.0);
+    source += line;
+  }
+  return source;
+}
+
+TEST(CrashConsistency, KilledRunsLeaveOnlyWholeLinesOfTheCompleteOutput) {
+  const std::string source = longSource(100000);
+  std::string complete;
+  std::chrono::steady_clock::duration fullRun{};
+  {
+    TempDir dir;
+    dir.write(kSourceName, source);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult run = runConverter(dir.path());
+    fullRun = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    complete = dir.read(kTargetName);
+  }
+  ASSERT_EQ(complete.size() % kTargetLineBytes, 0u);
+  ASSERT_GT(complete.size(), 50000 * kTargetLineBytes);
+
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count());
+  for (int attempt = 0; attempt < 25; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempDir dir;
+    dir.write(kSourceName, source);
+    const auto delay = std::chrono::microseconds(moment(random));
+    RunOptions options;
+    options.whileRunning = [delay](pid_t child) {
+      std::this_thread::sleep_for(delay);
+      kill(child, SIGKILL);
+    };
+    const RunResult run = runConverter(dir.path(), options);
+    if (run.killedBy == 0) {
+      EXPECT_EQ(run.exitStatus, 0);  // it finished before the kill came
+    } else {
+      EXPECT_EQ(run.killedBy, SIGKILL);
+    }
+    EXPECT_EQ(run.standardError, "");
+    const std::string target = dir.exists(kTargetName) ? dir.read(kTargetName) : "";
+    EXPECT_EQ(target.size() % kTargetLineBytes, 0u) << target.size();
+    EXPECT_TRUE(std::string_view(complete).starts_with(target)) << "target differs from the complete run";
+    EXPECT_TRUE(dir.read(kSourceName) == source) << "the source changed";
+  }
+}
+
+}  // namespace
+}  // namespace zeph::testing
