@@ -32,6 +32,9 @@ class LineBuffer {
   std::span<char> freeSpace() { return {data_ + end_, capacity_ - end_}; }
   void commit(std::size_t count) { end_ += count; }
 
+  // The bytes the buffer can hold now; grows only for a line that fills it.
+  std::size_t capacity() const { return capacity_; }
+
  private:
   char* data_ = nullptr;
   std::size_t capacity_ = 0;

@@ -1,0 +1,180 @@
+#include "formats/source_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace zeph::formats {
+namespace {
+
+// A line of blanks with texts put at chosen columns (counted from 1); the
+// line is as long as its rightmost text unless a length is given.
+class Line {
+ public:
+  explicit Line(std::size_t length = 0) : bytes_(length, ' ') {}
+  Line& at(std::size_t column, std::string_view text) {
+    if (bytes_.size() < column - 1 + text.size()) bytes_.resize(column - 1 + text.size(), ' ');
+    bytes_.replace(column - 1, text.size(), text);
+    return *this;
+  }
+  operator std::string() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// The worked line: states 3 1 2 and 2 0 2, spare digit 0, label A, 12.3456789.
+Line workedLine() {
+  return Line()
+      .at(7, " 3").at(10, " 1").at(13, " 2").at(16, " 2").at(19, " 0").at(22, " 2")
+      .at(27, "0").at(32, "A").at(57, "12.3456789");
+}
+
+struct Expected {
+  std::int32_t firstJ, firstKa, firstKc, secondJ, secondKa, secondKc, spareDigit;
+  char symmetry;
+  double frequency;
+};
+
+constexpr Expected kWorked{3, 1, 2, 2, 0, 2, 0, 'A', 12.3456789};
+constexpr Expected kAllZero{0, 0, 0, 0, 0, 0, 0, ' ', 0.0};
+
+void expectRecord(const std::string& line, const Expected& e) {
+  SourceRecord r;
+  ASSERT_TRUE(readSourceFields(line, r));
+  EXPECT_EQ(r.firstJ, e.firstJ);
+  EXPECT_EQ(r.firstKa, e.firstKa);
+  EXPECT_EQ(r.firstKc, e.firstKc);
+  EXPECT_EQ(r.secondJ, e.secondJ);
+  EXPECT_EQ(r.secondKa, e.secondKa);
+  EXPECT_EQ(r.secondKc, e.secondKc);
+  EXPECT_EQ(r.spareDigit, e.spareDigit);
+  EXPECT_EQ(r.symmetry, e.symmetry);
+  // Bit for bit, so that +0.0 and -0.0 differ.
+  EXPECT_EQ(std::signbit(r.frequency), std::signbit(e.frequency));
+  EXPECT_EQ(r.frequency, e.frequency);
+}
+
+struct Case {
+  const char* what;
+  std::string line;
+  Expected record;
+};
+
+void expectAll(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + std::string(": '") + c.line.substr(0, 80) + "'");
+    expectRecord(c.line, c.record);
+  }
+}
+
+TEST(SourceLine, ShortAndLongLinesReadAsIfBlankPadded) {
+  std::string longLine = workedLine();
+  // Columns past 66 are never looked at, letters and commas included.
+  for (std::size_t column = 67; column <= 200; ++column) longLine += "Zq,x\t-."[column % 7];
+
+  expectAll({
+      {"empty line", "", kAllZero},
+      {"a carriage return in a skipped column", "\r", kAllZero},
+      {"ends inside the first field", Line().at(7, "5"), {5, 0, 0, 0, 0, 0, 0, ' ', 0.0}},
+      {"31 bytes: no label yet", Line(31).at(7, " 3").at(27, "7"), {3, 0, 0, 0, 0, 0, 7, ' ', 0.0}},
+      {"40 bytes: label is byte 32",
+       Line(40).at(7, " 3").at(10, " 1").at(32, "E").at(33, "junk in skipped columns"),
+       {3, 1, 0, 0, 0, 0, 0, 'E', 0.0}},
+      {"60 bytes: frequency '1234      '", Line().at(32, "A").at(57, "1234"), {0, 0, 0, 0, 0, 0, 0, 'A', 1234e-7}},
+      {"ends two bytes into the frequency", Line().at(57, "12"), {0, 0, 0, 0, 0, 0, 0, ' ', 12e-7}},
+      {"exactly 66 bytes", workedLine(), kWorked},
+      {"200 bytes, letters after column 66", longLine, kWorked},
+      {"a million bytes", std::string(workedLine()) + std::string(1000000 - 66, 'W'), kWorked},
+      {"skipped columns hold anything",
+       std::string(workedLine())
+           .replace(0, 6, "ABC,\t\x1a")
+           .replace(25, 1, "x")
+           .replace(28, 3, "x,y")
+           .replace(40, 10, "no numbers"),
+       kWorked},
+  });
+}
+
+TEST(SourceLine, CommaEndsANumericFieldAndShiftsTheRest) {
+  // ',3' in firstJ: firstJ is 0, and every later field stands one column
+  // further left than usual. The columns where they would normally stand
+  // hold text that would give other values or fail, so a missed shift shows.
+  const std::string shifted = Line()
+                                  .at(7, ",3")
+                                  .at(9, "14").at(12, "15").at(15, "16").at(18, "17").at(21, "18")
+                                  .at(26, "9").at(31, "Ex").at(56, "12.3456789Z");
+  // ',,' in firstJ (the second comma lands in a skipped column) and ','
+  // first in the shifted firstKa: every field after it moves two columns left.
+  const std::string twice = Line()
+                                .at(7, ",,")
+                                .at(9, ",")
+                                .at(11, "15").at(14, "16").at(17, "17").at(20, "18")
+                                .at(25, "9").at(30, "A").at(55, "-1.5");
+
+  expectAll({
+      {"',3' in firstJ", shifted, {0, 14, 15, 16, 17, 18, 9, 'E', 12.3456789}},
+      {"'3,' in firstJ moves nothing", std::string(workedLine()).replace(6, 2, "3,"), kWorked},
+      {"',,' then ',': two columns", twice, {0, 0, 15, 16, 17, 18, 9, 'A', -1.5}},
+      {"comma in the frequency", Line().at(32, "A").at(57, "12.5,xyz"), {0, 0, 0, 0, 0, 0, 0, 'A', 12.5}},
+      {"comma first in the frequency", Line().at(32, "A").at(57, ",123"), {0, 0, 0, 0, 0, 0, 0, 'A', 0.0}},
+      {"comma in the one-column spareDigit", Line().at(26, " ,").at(32, "A"), {0, 0, 0, 0, 0, 0, 0, 'A', 0.0}},
+      {"comma as the last byte of a short line", Line().at(7, "1,"), {1, 0, 0, 0, 0, 0, 0, ' ', 0.0}},
+      {"comma in the label is just a byte", std::string(workedLine()).replace(31, 1, ","),
+       {3, 1, 2, 2, 0, 2, 0, ',', 12.3456789}},
+  });
+}
+
+TEST(SourceLine, LabelIsTheByteAsItIs) {
+  for (const char label : {',', '\t', 'a', 'e', ' ', '\r', '\0', '\x1a', static_cast<char>(0xC4)}) {
+    std::string line = workedLine();
+    line[31] = label;
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(label)));
+    expectRecord(line, {3, 1, 2, 2, 0, 2, 0, label, 12.3456789});
+  }
+}
+
+TEST(SourceLine, FrequencyWordsAndTheBlankPadding) {
+  const double inf = std::numeric_limits<double>::infinity();
+  expectAll({
+      {"'  Infinity'", Line().at(59, "Infinity"), {0, 0, 0, 0, 0, 0, 0, ' ', inf}},
+      {"' -Infinity'", Line().at(58, "-Infinity"), {0, 0, 0, 0, 0, 0, 0, ' ', -inf}},
+      {"'-1E-999' keeps its sign", Line().at(57, "-1E-999"), {0, 0, 0, 0, 0, 0, 0, ' ', -0.0}},
+      {"'-0.0' gives +0.0", Line().at(57, "-0.0"), {0, 0, 0, 0, 0, 0, 0, ' ', 0.0}},
+  });
+  SourceRecord r;
+  ASSERT_TRUE(readSourceFields(std::string(Line().at(57, "       NaN")), r));
+  EXPECT_TRUE(std::isnan(r.frequency));
+}
+
+TEST(SourceLine, RejectedTextAnywhereFailsTheLine) {
+  struct Reject {
+    const char* what;
+    std::string line;
+  };
+  const Reject cases[] = {
+      {"letter in firstJ", std::string(workedLine()).replace(6, 2, "A5")},
+      {"tab in firstKa", std::string(workedLine()).replace(9, 2, "\t1")},
+      {"point in secondKc", std::string(workedLine()).replace(21, 2, "2.")},
+      {"spareDigit 'x', never used but still read", std::string(workedLine()).replace(26, 1, "x")},
+      {"spareDigit 'x' on a short line", Line().at(27, "x")},
+      {"letter in the frequency", std::string(workedLine()).replace(56, 10, "1.5x      ")},
+      // The line ends at column 64: the two padding blanks follow the word.
+      {"'Infinity' ending the line at column 64", Line().at(57, "Infinity")},
+      {"'Infinity  ' on a full line", Line(66).at(57, "Infinity")},
+      // Column 26 is skipped on an ordinary line, but the comma brings it
+      // under spareDigit.
+      {"comma shift brings a skipped letter into spareDigit",
+       std::string(workedLine()).replace(6, 2, ",3").replace(25, 1, "x")},
+      {"the carriage return kept from CR CR LF, after frequency digits", Line().at(57, "12.34567\r")},
+  };
+  for (const Reject& c : cases) {
+    SourceRecord r;
+    EXPECT_FALSE(readSourceFields(c.line, r)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace zeph::formats
