@@ -96,13 +96,17 @@ void formatFixed(double value, int decimals, std::span<char> field) {
   const Wide unit = wholePowerOfTen(decimals);
   char text[48];
   char* const end = text + sizeof text;
+  // The point is written even without decimals: '12.' at zero decimals.
   char* begin = end;
-  if (decimals > 0) {
-    begin = digitsBackwards(static_cast<std::uint64_t>(rounded % unit), end, decimals);
-    *--begin = '.';
-  }
-  begin = digitsBackwards(static_cast<std::uint64_t>(rounded / unit), begin, 1);
-  if (std::signbit(value) && rounded != 0) *--begin = '-';
+  if (decimals > 0) begin = digitsBackwards(static_cast<std::uint64_t>(rounded % unit), end, decimals);
+  *--begin = '.';
+  const auto whole = static_cast<std::uint64_t>(rounded / unit);
+  const bool negative = std::signbit(value) && rounded != 0;
+  // A lone "0" before the point gives way in a field one column too narrow
+  // for it, so that 0.5 still fits six columns as '.50000'.
+  const auto lengthWithZero = static_cast<std::size_t>(end - begin) + 1 + (negative ? 1 : 0);
+  if (whole != 0 || lengthWithZero <= field.size()) begin = digitsBackwards(whole, begin, 1);
+  if (negative) *--begin = '-';
   placeRight({begin, static_cast<std::size_t>(end - begin)}, field);
 }
 

@@ -13,8 +13,9 @@ namespace zeph::formats {
 void formatInteger(std::int32_t value, std::span<char> field);
 
 // Right-justified fixed point with `decimals` decimals, rounded from the
-// double's exact value, exact halves away from zero. Up to 19 columns and
-// 19 decimals.
+// double's exact value, exact halves away from zero. The point is always
+// written; a lone "0" before it is left out when only that keeps the text in
+// the field. Up to 19 columns and 19 decimals.
 void formatFixed(double value, int decimals, std::span<char> field);
 
 // The value's bytes as they are; a shorter value is right-justified.

@@ -1,0 +1,175 @@
+#include "formats/field_writers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace zeph::formats {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Each writer runs on a field inside a larger buffer, so that a write outside
+// the field's own bytes shows up as a changed guard byte.
+std::string fixed(double value, std::size_t width = 12, int decimals = 5) {
+  std::string buffer(width + 2, '#');
+  formatFixed(value, decimals, std::span<char>(buffer).subspan(1, width));
+  EXPECT_EQ(buffer.front(), '#');
+  EXPECT_EQ(buffer.back(), '#');
+  return buffer.substr(1, width);
+}
+
+std::string integer(std::int32_t value, std::size_t width) {
+  std::string buffer(width + 2, '#');
+  formatInteger(value, std::span<char>(buffer).subspan(1, width));
+  EXPECT_EQ(buffer.front(), '#');
+  EXPECT_EQ(buffer.back(), '#');
+  return buffer.substr(1, width);
+}
+
+std::string character(std::string_view value, std::size_t width) {
+  std::string buffer(width + 2, '#');
+  formatChar(value, std::span<char>(buffer).subspan(1, width));
+  EXPECT_EQ(buffer.front(), '#');
+  EXPECT_EQ(buffer.back(), '#');
+  return buffer.substr(1, width);
+}
+
+TEST(FormatFixed, FrequencyFieldTable) {
+  struct Case {
+    double value;
+    std::string_view field;
+  };
+  const Case cases[] = {
+      {12345.6789, " 12345.67890"},
+      {0.5, "     0.50000"},
+      {-0.5, "    -0.50000"},
+      {0.0, "     0.00000"},
+      {-0.0, "     0.00000"},
+      {-0.000004, "     0.00000"},
+      {-0.000005, "    -0.00001"},
+      {-0.000006, "    -0.00001"},
+      {0.015625, "     0.01563"},
+      {-0.015625, "    -0.01563"},
+      {0.140625, "     0.14063"},
+      {-0.140625, "    -0.14063"},
+      {123456.789, "123456.78900"},
+      {999999.999994, "999999.99999"},
+      {999999.999996, "************"},
+      {1000000.0, "************"},
+      {-99999.99999, "-99999.99999"},
+      {-99999.999994, "-99999.99999"},
+      {-99999.999996, "************"},
+      {-100000.0, "************"},
+      {1e300, "************"},
+      {-1e300, "************"},
+      {kInfinity, " Infinity   "},
+      {-kInfinity, " -Infinity  "},
+      {std::numeric_limits<double>::quiet_NaN(), " NaN        "},
+      // Values below the normal range use the same fixed-point text.
+      {std::numeric_limits<double>::denorm_min(), "     0.00000"},
+      {-std::numeric_limits<double>::denorm_min(), "     0.00000"},
+      {std::numeric_limits<double>::min() / 3, "     0.00000"},
+      {std::numeric_limits<double>::min(), "     0.00000"},
+      {1.0, "     1.00000"},
+      {0.000005, "     0.00001"},
+      {9.999995, "    10.00000"},
+      {-900000.01, "************"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fixed(c.value), c.field) << "value " << c.value;
+  }
+}
+
+TEST(FormatFixed, OtherWidthsAndDecimals) {
+  struct Case {
+    double value;
+    std::size_t width;
+    int decimals;
+    std::string_view field;
+  };
+  const Case cases[] = {
+      {12.5, 5, 0, "  13."},         // the point stays without decimals
+      {-12.5, 5, 0, " -13."},
+      {0.4, 3, 0, " 0."},
+      {-0.4, 3, 0, " 0."},
+      {0.5, 6, 5, ".50000"},         // no room for the leading zero
+      {-0.5, 7, 5, "-.50000"},
+      {-0.5, 6, 5, "******"},
+      {0.5, 7, 5, "0.50000"},
+      {1.5, 6, 5, "******"},
+      {0.0, 6, 5, ".00000"},
+      {0.125, 4, 2, "0.13"},
+      {-0.125, 4, 2, "-.13"},
+      {1.0, 19, 17, "1.00000000000000000"},
+      {0.1, 19, 17, "0.10000000000000001"},
+      {0.1, 19, 18, ".100000000000000006"},
+      {1e17, 19, 0, "100000000000000000."},
+      {1e18, 19, 0, "*******************"},
+      {9.999e18, 19, 0, "*******************"},
+      {-0.0, 1, 0, "."},
+      {kInfinity, 8, 0, "********"},
+      {kInfinity, 9, 0, " Infinity"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fixed(c.value, c.width, c.decimals), c.field)
+        << "value " << c.value << " in " << c.width << "." << c.decimals;
+  }
+}
+
+TEST(FormatInteger, WidthsOneToFour) {
+  struct Case {
+    std::int32_t value;
+    std::string_view width1, width2, width3, width4;
+  };
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const Case cases[] = {
+      {0, " ", "  ", "   ", "    "},
+      {1, "1", " 1", "  1", "   1"},
+      {9, "9", " 9", "  9", "   9"},
+      {-1, "*", "-1", " -1", "  -1"},
+      {-9, "*", "-9", " -9", "  -9"},
+      {10, "*", "10", " 10", "  10"},
+      {99, "*", "99", " 99", "  99"},
+      {100, "*", "**", "100", " 100"},
+      {-10, "*", "**", "-10", " -10"},
+      {-99, "*", "**", "-99", " -99"},
+      {999, "*", "**", "999", " 999"},
+      {-100, "*", "**", "***", "-100"},
+      {1005, "*", "**", "***", "1005"},
+      {9999, "*", "**", "***", "9999"},
+      {-999, "*", "**", "***", "-999"},
+      {10000, "*", "**", "***", "****"},
+      {-1000, "*", "**", "***", "****"},
+      {kMax, "*", "**", "***", "****"},
+      {kMin, "*", "**", "***", "****"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(integer(c.value, 1), c.width1) << c.value;
+    EXPECT_EQ(integer(c.value, 2), c.width2) << c.value;
+    EXPECT_EQ(integer(c.value, 3), c.width3) << c.value;
+    EXPECT_EQ(integer(c.value, 4), c.width4) << c.value;
+  }
+  EXPECT_EQ(integer(kMin, 11), "-2147483648");
+  EXPECT_EQ(integer(kMax, 12), "  2147483647");
+}
+
+TEST(FormatChar, BytesAsTheyAre) {
+  EXPECT_EQ(character("A", 1), "A");
+  EXPECT_EQ(character("\0"sv, 1), "\0"sv);
+  EXPECT_EQ(character(" ", 1), " ");
+  EXPECT_EQ(character("      ", 6), "      ");
+  EXPECT_EQ(character("a\0\r\n\xff,"sv, 6), "a\0\r\n\xff,"sv);
+  EXPECT_EQ(character("AB", 6), "    AB");
+  EXPECT_EQ(character("", 3), "   ");
+  EXPECT_EQ(character("ABCDEFGH", 6), "ABCDEF");
+}
+
+}  // namespace
+}  // namespace zeph::formats
