@@ -15,7 +15,9 @@ std::array<FileConnection, 2> connections;
 std::size_t connectionsUsed = 0;
 std::atomic<bool> filesClosed{false};
 
-diag::ConditionCode diagnosticFor(platform::OpenRefusal refusal) {
+}  // namespace
+
+diag::ConditionCode diagnosticForRefusal(platform::OpenRefusal refusal) {
   using platform::OpenRefusal;
   switch (refusal) {
     case OpenRefusal::NotFound:
@@ -38,7 +40,7 @@ diag::ConditionCode diagnosticFor(platform::OpenRefusal refusal) {
   return diag::codes::kOpenFailure;
 }
 
-}  // namespace
+bool showsSystemText(platform::OpenRefusal refusal) { return refusal == platform::OpenRefusal::Other; }
 
 BusyHold::BusyHold(FileConnection& connection) : connection_(connection) {
   if (connection_.busy.test_and_set()) platform::parkThread();
@@ -58,10 +60,8 @@ FileConnection& openLineFile(int unit, std::string_view fixedName) {
   const platform::OpenOutcome outcome = platform::openOrCreate(connection.nameBuffer.data());
   connection.readOnly = outcome.readOnly;
   if (outcome.refusal != platform::OpenRefusal::None) {
-    const diag::ConditionCode code = diagnosticFor(outcome.refusal);
-    // Only a refusal the table names no reason for shows the system's text.
-    const bool showSystemText = outcome.refusal == platform::OpenRefusal::Other;
-    reportFileFailure(code, connection, showSystemText ? outcome.systemError : 0, true);
+    reportFileFailure(diagnosticForRefusal(outcome.refusal), connection,
+                      showsSystemText(outcome.refusal) ? outcome.systemError : 0, true);
   }
   connection.file = outcome.file;
   connection.cutPending = true;

@@ -39,6 +39,12 @@ inline constexpr int kTargetUnit = 58;
 inline constexpr std::string_view kSourceFileName = "ZEPH-data-A-sept08.txt";
 inline constexpr std::string_view kTargetFileName = "out-MORVA-A-sept08.txt";
 
+// The diagnostic that ends the run when opening is refused for this reason,
+// and whether the system's own text for the reason is shown before it: only
+// for a reason the program has no words of its own for.
+diag::ConditionCode diagnosticForRefusal(platform::OpenRefusal refusal);
+bool showsSystemText(platform::OpenRefusal refusal);
+
 // Connects the file under the unit, creating it when missing, never cutting
 // it. A refusal ends the process with its diagnostic.
 FileConnection& openLineFile(int unit, std::string_view fixedName);

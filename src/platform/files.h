@@ -25,6 +25,9 @@ enum class OpenRefusal {
   Other,          // anything else; its system code is worth showing
 };
 
+// The converter's reason for a refused open, from the system's error code.
+OpenRefusal openRefusalFor(int systemError);
+
 struct OpenOutcome {
   FileHandle file = kNoFile;
   bool readOnly = false;  // the read-only fall-back was taken

@@ -1,6 +1,7 @@
 // Preloaded into the converter by tests only: makes a chosen system call or
 // allocation fail, for the failures a test cannot make the system produce.
 //
+//   ZEPH_FAULT_OPEN=n:errno       the n-th open fails (a read-only retry is an open too)
 //   ZEPH_FAULT_READ=n:errno       the n-th read of a file (not a standard stream) fails
 //   ZEPH_FAULT_WRITE=n:errno      the n-th write to a file fails
 //   ZEPH_FAULT_SHORT_WRITE=n:k    the n-th write to a file writes only k bytes
@@ -8,29 +9,55 @@
 //   ZEPH_FAULT_CLOSE=n:errno      the n-th close of a file fails (the file is closed all the same)
 //   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation of exactly a or b bytes fails
 //   ZEPH_FAULT_REALLOC_ABOVE=n    every reallocation to more than n bytes fails
+//
+// "n+" in place of n makes the n-th call and every later one fail.
+//
+// With the address sanitizer, preload this library alone and start the
+// converter with ASAN_OPTIONS=verify_asan_link_order=0: the allocations it
+// lets through then go to the sanitizer's allocator.
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+// Allocations that are let through go to the allocator the converter would
+// have used without this library: the address sanitizer's when the build has
+// it (the converter is then started with this library ahead of the
+// sanitizer's runtime), else the C library's.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void* __interceptor_malloc(size_t size);
+extern "C" void* __interceptor_realloc(void* pointer, size_t size);
+#define ZEPH_NEXT_MALLOC __interceptor_malloc
+#define ZEPH_NEXT_REALLOC __interceptor_realloc
+#else
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_realloc(void* pointer, size_t size);
+#define ZEPH_NEXT_MALLOC __libc_malloc
+#define ZEPH_NEXT_REALLOC __libc_realloc
+#endif
 
 namespace {
 
 struct Fault {
   long at = 0;     // which call fails, counting from 1; 0 for none
   long value = 0;  // the errno, or the byte count of a short write
+  bool andLater = false;
   std::atomic<long> calls{0};
 
-  // True when this call is the chosen one.
-  bool strikes() { return at != 0 && calls.fetch_add(1) + 1 == at; }
+  // True when this call is a chosen one.
+  bool strikes() {
+    if (at == 0) return false;
+    const long call = calls.fetch_add(1) + 1;
+    return andLater ? call >= at : call == at;
+  }
 };
 
-Fault readFault, writeFault, shortWriteFault, cutFault, closeFault;
+Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault;
 long failingSizes[8];
 int failingSizeCount = 0;
 long reallocLimit = 0;
@@ -40,10 +67,15 @@ void parsePair(const char* name, Fault& fault) {
   if (text == nullptr) return;
   char* rest = nullptr;
   fault.at = strtol(text, &rest, 10);
+  if (*rest == '+') {
+    fault.andLater = true;
+    ++rest;
+  }
   if (*rest == ':') fault.value = strtol(rest + 1, nullptr, 10);
 }
 
 __attribute__((constructor)) void readFaults() {
+  parsePair("ZEPH_FAULT_OPEN", openFault);
   parsePair("ZEPH_FAULT_READ", readFault);
   parsePair("ZEPH_FAULT_WRITE", writeFault);
   parsePair("ZEPH_FAULT_SHORT_WRITE", shortWriteFault);
@@ -66,9 +98,32 @@ long failWith(long error) {
   return -1;
 }
 
+// The mode is there only when a file may be created.
+int openFile(const char* path, int flags, va_list rest) {
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+  if (openFault.strikes()) return static_cast<int>(failWith(openFault.value));
+  return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
 }  // namespace
 
 extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = openFile(path, flags, rest);
+  va_end(rest);
+  return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = openFile(path, flags, rest);
+  va_end(rest);
+  return fd;
+}
 
 ssize_t read(int fd, void* buffer, size_t count) {
   if (!isStandardStream(fd) && readFault.strikes()) return failWith(readFault.value);
@@ -105,7 +160,7 @@ void* malloc(size_t size) {
       return nullptr;
     }
   }
-  return __libc_malloc(size);
+  return ZEPH_NEXT_MALLOC(size);
 }
 
 void* realloc(void* pointer, size_t size) {
@@ -113,7 +168,7 @@ void* realloc(void* pointer, size_t size) {
     errno = ENOMEM;
     return nullptr;
   }
-  return __libc_realloc(pointer, size);
+  return ZEPH_NEXT_REALLOC(pointer, size);
 }
 
 }  // extern "C"

@@ -7,9 +7,8 @@
 #include <unistd.h>
 
 namespace zeph::platform {
-namespace {
 
-OpenRefusal refusalFor(int error) {
+OpenRefusal openRefusalFor(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -34,6 +33,8 @@ OpenRefusal refusalFor(int error) {
       return OpenRefusal::Other;
   }
 }
+
+namespace {
 
 // Keeps other writers out while the run holds the file: a write lock when the
 // run may write, a read lock when it may only read. The lock belongs to the
@@ -71,7 +72,7 @@ OpenOutcome openOrCreate(const char* name) {
   OpenOutcome outcome;
   int fd = open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   int error = fd < 0 ? errno : 0;
-  if (fd < 0 && refusalFor(error) == OpenRefusal::AccessDenied) {
+  if (fd < 0 && openRefusalFor(error) == OpenRefusal::AccessDenied) {
     outcome.readOnly = true;
     fd = open(name, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : 0;
@@ -89,7 +90,7 @@ OpenOutcome openOrCreate(const char* name) {
     outcome.file = fd;
     return outcome;
   }
-  outcome.refusal = refusalFor(error);
+  outcome.refusal = openRefusalFor(error);
   outcome.systemError = error;
   return outcome;
 }

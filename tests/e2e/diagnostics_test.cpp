@@ -1,0 +1,513 @@
+// Every way the converter can stop early, reached through a real fault where
+// Linux makes one on demand and through the preloaded fault library where it
+// does not: the exact bytes on standard error, the exit status (the low byte
+// of the condition code, which is the message number) and what the files
+// hold afterwards.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_converter.h"
+#include "support/temp_dir.h"
+
+namespace zeph::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kGoodSource = "       3  1  2  2  0  2   0    A                        12.3456789\r\n";
+constexpr std::string_view kGoodTarget = " 12345.67890     3    1  -  4      2       +  3  1   1005         \r\n";
+// Labelled "a", so dropped: it converts to nothing.
+constexpr std::string_view kDroppedSource = "       3  1  2  2  0  2   0    a                        12.3456789\r\n";
+// A letter in the first J, and a spareDigit that is no digit.
+constexpr std::string_view kLetterInJ = "       x  1  2  2  0  2   0    A                        12.3456789\r\n";
+constexpr std::string_view kBadSpareDigit = "       3  1  2  2  0  2   x    A                        12.3456789\r\n";
+
+std::string times(std::string_view text, int count) {
+  std::string result;
+  for (int i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+// What standard error receives for a line of the given text: the text
+// stream turns the line's LF into CR LF, so it ends in CR CR LF.
+std::string systemLine(std::string_view text) { return "forrtl: " + std::string(text) + "\r\r\n"; }
+
+std::string severeLine(int number, std::string_view text, int unit, const fs::path& file) {
+  return "forrtl: severe (" + std::to_string(number) + "): " + std::string(text) + ", unit " + std::to_string(unit) +
+         ", file " + file.string() + "\r\r\n";
+}
+
+std::string conversionError(const TempDir& dir) {
+  return severeLine(64, "input conversion error", 55, dir / kSourceName);
+}
+std::string writeError(const TempDir& dir) { return severeLine(38, "error during write", 58, dir / kTargetName); }
+
+// A run with the fault library preloaded and the given faults set.
+RunOptions withFaults(std::vector<std::pair<std::string, std::string>> faults) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The fault library must come before the address sanitizer's runtime to
+  // see the converter's allocations; the runtime is told to accept that.
+  static const bool orderAccepted = [] {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string combined = options != nullptr ? std::string(options) + ":" : std::string();
+    combined += "verify_asan_link_order=0";
+    return setenv("ASAN_OPTIONS", combined.c_str(), 1) == 0;
+  }();
+  EXPECT_TRUE(orderAccepted);
+#endif
+  RunOptions options;
+  options.preload = {faultLibraryPath()};
+  options.environment = std::move(faults);
+  return options;
+}
+
+void expectTarget(const TempDir& dir, const std::optional<std::string>& expected) {
+  if (expected) {
+    ASSERT_TRUE(dir.exists(kTargetName));
+    EXPECT_EQ(dir.read(kTargetName), *expected);
+  } else {
+    EXPECT_FALSE(dir.exists(kTargetName)) << "the target was created";
+  }
+}
+
+TEST(Diagnostics, NormalEndIsSilent) {
+  TempDir dir;
+  dir.write(kSourceName, times(kGoodSource, 3) + std::string(kDroppedSource));
+  const RunResult run = runConverter(dir.path());
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.standardError, "");
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 3));
+}
+
+TEST(Diagnostics, UnreadableFieldStopsAfterTheLinesBefore) {
+  for (const std::string_view badLine : {kLetterInJ, kBadSpareDigit}) {
+    TempDir dir;
+    const std::string source = times(kGoodSource, 2) + std::string(badLine) + std::string(kGoodSource);
+    dir.write(kSourceName, source);
+    const RunResult run = runConverter(dir.path());
+    EXPECT_EQ(run.exitStatus, 64) << badLine;
+    EXPECT_EQ(run.standardError, conversionError(dir));
+    EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
+    EXPECT_EQ(dir.read(kSourceName), source);
+  }
+}
+
+// --- Opening refused by the system itself --------------------------------
+
+struct OpenCase {
+  const char* what;
+  std::function<void(const TempDir&)> prepare;
+  int unit;
+  int number;
+  std::string_view text;        // the catalogue text
+  std::string_view systemText;  // empty: no system-error line
+};
+
+void bindSocketAt(const fs::path& path) {
+  const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socketFd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(socketFd);  // the socket's name stays behind in the directory
+}
+
+TEST(Diagnostics, OpenRefusalsShowTheirDiagnostic) {
+  const OpenCase cases[] = {
+      {"source is a directory", [](const TempDir& dir) { fs::create_directory(dir / kSourceName); }, 55, 30,
+       "open failure", "Is a directory"},
+      {"source is a symbolic link into a missing directory",
+       [](const TempDir& dir) { fs::create_symlink("no-such-directory/source.txt", dir / kSourceName); }, 55, 29,
+       "file not found", ""},
+      {"source is a unix socket", [](const TempDir& dir) { bindSocketAt(dir / kSourceName); }, 55, 42,
+       "no such device", ""},
+      {"source leads to a name part longer than the system allows",
+       [](const TempDir& dir) { fs::create_symlink(std::string(256, 'n'), dir / kSourceName); }, 55, 43,
+       "file name specification error", ""},
+      {"source is a symbolic link to itself",
+       [](const TempDir& dir) { fs::create_symlink(kSourceName, dir / kSourceName); }, 55, 30, "open failure",
+       "Too many levels of symbolic links"},
+      {"target is a directory",
+       [](const TempDir& dir) {
+         dir.write(kSourceName, kGoodSource);
+         fs::create_directory(dir / kTargetName);
+       },
+       58, 30, "open failure", "Is a directory"},
+  };
+  for (const OpenCase& entry : cases) {
+    SCOPED_TRACE(entry.what);
+    TempDir dir;
+    entry.prepare(dir);
+    const RunResult run = runConverter(dir.path());
+    const fs::path file = dir / (entry.unit == 55 ? kSourceName : kTargetName);
+    const std::string systemText = entry.systemText.empty() ? "" : systemLine(entry.systemText);
+    EXPECT_EQ(run.standardError, systemText + severeLine(entry.number, entry.text, entry.unit, file));
+    EXPECT_EQ(run.exitStatus, entry.number);
+    if (entry.unit == 55) {
+      // Nothing of the target is touched when the source cannot be had.
+      EXPECT_FALSE(dir.exists(kTargetName));
+    } else {
+      EXPECT_EQ(dir.read(kSourceName), kGoodSource);
+    }
+  }
+}
+
+TEST(Diagnostics, SourceLockedByAnotherProcess) {
+  TempDir dir;
+  dir.write(kSourceName, kGoodSource);
+  // This test process is the other holder: a write lock of its own open file
+  // description on the whole source.
+  const int holder = open((dir / kSourceName).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &lock), 0);
+
+  const RunResult run = runConverter(dir.path());
+  close(holder);
+  EXPECT_EQ(run.standardError,
+            systemLine("Resource temporarily unavailable") + severeLine(30, "open failure", 55, dir / kSourceName));
+  EXPECT_EQ(run.exitStatus, 30);
+  EXPECT_FALSE(dir.exists(kTargetName));
+  EXPECT_EQ(dir.read(kSourceName), kGoodSource);
+}
+
+// Whether some other open file description holds a write lock on the file.
+bool writeLocked(const fs::path& file) {
+  const int probe = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (probe < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  const bool locked = fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_WRLCK;
+  close(probe);
+  return locked;
+}
+
+TEST(Diagnostics, SecondRunStopsWhileTheFirstHoldsTheFiles) {
+  TempDir dir;
+  // The first run waits for ever on a named pipe as its source, holding
+  // both files; a second run in the same directory must not get them.
+  ASSERT_EQ(mkfifo((dir / kSourceName).c_str(), 0600), 0);
+  RunResult second;
+  bool firstHeldTarget = false;
+  RunOptions first;
+  first.whileRunning = [&](pid_t firstRun) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(firstHeldTarget = writeLocked(dir / kTargetName)) && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (firstHeldTarget) second = runConverter(dir.path());
+    kill(firstRun, SIGKILL);
+  };
+  const RunResult firstRun = runConverter(dir.path(), first);
+  ASSERT_TRUE(firstHeldTarget) << "the first run never locked the target";
+  EXPECT_EQ(firstRun.killedBy, SIGKILL);
+  EXPECT_EQ(second.standardError,
+            systemLine("Resource temporarily unavailable") + severeLine(30, "open failure", 55, dir / kSourceName));
+  EXPECT_EQ(second.exitStatus, 30);
+  EXPECT_EQ(dir.read(kTargetName), "");
+}
+
+// --- Writing refused by the system itself --------------------------------
+
+TEST(Diagnostics, TargetRefusesTheWriteOrTheCut) {
+  struct WriteCase {
+    const char* device;
+    std::string_view systemText;
+  };
+  // A full device takes no byte; the null device takes every byte but no
+  // cut.
+  const WriteCase cases[] = {{"/dev/full", "No space left on device"}, {"/dev/null", "Invalid argument"}};
+  for (const WriteCase& entry : cases) {
+    SCOPED_TRACE(entry.device);
+    TempDir dir;
+    dir.write(kSourceName, times(kGoodSource, 3));
+    fs::create_symlink(entry.device, dir / kTargetName);
+    const RunResult run = runConverter(dir.path());
+    // The name shown is the one the file was opened under.
+    EXPECT_EQ(run.standardError, systemLine(entry.systemText) + writeError(dir));
+    EXPECT_EQ(run.exitStatus, 38);
+  }
+}
+
+TEST(Diagnostics, RefusedCutLeavesTheFirstLineOverTheFormerContent) {
+  // A sealed memory file cannot shrink but takes writes; the run reaches it
+  // through this process's descriptor.
+  const int sealed = memfd_create("former-target", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  ASSERT_GE(sealed, 0);
+  const std::string former = times("former content of the target\n", 8);
+  ASSERT_EQ(write(sealed, former.data(), former.size()), static_cast<ssize_t>(former.size()));
+  ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+
+  TempDir dir;
+  dir.write(kSourceName, times(kGoodSource, 3));
+  fs::create_symlink("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(sealed), dir / kTargetName);
+  const RunResult run = runConverter(dir.path());
+  EXPECT_EQ(run.standardError, systemLine("Operation not permitted") + writeError(dir));
+  EXPECT_EQ(run.exitStatus, 38);
+
+  std::string after(former.size() + 100, '\0');
+  const ssize_t count = pread(sealed, after.data(), after.size(), 0);
+  close(sealed);
+  ASSERT_GE(count, 0);
+  after.resize(static_cast<std::size_t>(count));
+  EXPECT_EQ(after, std::string(kGoodTarget) + former.substr(kGoodTarget.size()));
+}
+
+// --- An unprivileged user facing files it may not write -------------------
+
+TEST(Diagnostics, UnprivilegedUserAndReadOnlyFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the converter as an unprivileged user";
+  struct FileSetup {
+    std::optional<std::string_view> bytes;  // none: no such file
+    fs::perms mode;
+  };
+  struct PermissionCase {
+    const char* what;
+    fs::perms directoryMode;
+    FileSetup source;
+    FileSetup target;
+    int status;
+    int unit;  // of the diagnostic, when the status is not 0
+    std::optional<std::string_view> targetAfter;
+  };
+  constexpr std::string_view former = "former target content\r\n";
+  constexpr auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  constexpr auto everyone = fs::perms::all;
+  constexpr auto noWrite = everyone & ~(fs::perms::group_write | fs::perms::others_write);
+  const PermissionCase cases[] = {
+      {"no target, in a directory the user may not write", noWrite, {kGoodSource, readOnly},
+       {std::nullopt, readOnly}, 9, 58, std::nullopt},
+      {"no source, in a directory the user may not write", noWrite, {std::nullopt, readOnly},
+       {std::nullopt, readOnly}, 9, 55, std::nullopt},
+      {"read-only source", everyone, {kGoodSource, readOnly}, {std::nullopt, readOnly}, 0, 0, kGoodTarget},
+      {"read-only target and a line to write", everyone, {kGoodSource, everyone}, {former, readOnly}, 47, 58,
+       former},
+      {"read-only target and no line to write", everyone, {kDroppedSource, everyone}, {former, readOnly}, 0, 0,
+       former},
+  };
+  for (const PermissionCase& entry : cases) {
+    SCOPED_TRACE(entry.what);
+    TempDir dir;
+    for (const auto& [name, setup] : {std::pair{kSourceName, entry.source}, std::pair{kTargetName, entry.target}}) {
+      if (!setup.bytes) continue;
+      dir.write(name, *setup.bytes);
+      fs::permissions(dir / name, setup.mode);
+    }
+    fs::permissions(dir.path(), entry.directoryMode);
+    RunOptions asNobody;
+    asNobody.runAs = {kNobodyUser, kNobodyGroup};
+    const RunResult run = runConverter(dir.path(), asNobody);
+
+    EXPECT_EQ(run.exitStatus, entry.status);
+    if (entry.status == 0) {
+      EXPECT_EQ(run.standardError, "");
+    } else {
+      // Lack of rights has words of its own: no system-error line.
+      const std::string_view text =
+          entry.status == 9 ? "permission to access file denied" : "write to READONLY file";
+      EXPECT_EQ(run.standardError,
+                severeLine(entry.status, text, entry.unit, dir / (entry.unit == 55 ? kSourceName : kTargetName)));
+    }
+    if (entry.targetAfter) {
+      expectTarget(dir, std::string(*entry.targetAfter));
+    } else {
+      expectTarget(dir, std::nullopt);
+    }
+    if (entry.source.bytes) {
+      EXPECT_EQ(dir.read(kSourceName), *entry.source.bytes);
+    }
+  }
+}
+
+// --- Failures only the fault library can bring about ---------------------
+
+struct FaultCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> faults;
+  std::string source;
+  std::optional<std::string> formerTarget;
+  std::function<std::string(const TempDir&)> standardError;
+  int status;
+  std::optional<std::string> targetAfter;  // none: the target must not exist
+};
+
+void runFaultCases(const std::vector<FaultCase>& cases, bool keepTraceback = false) {
+  for (const FaultCase& entry : cases) {
+    SCOPED_TRACE(entry.what);
+    TempDir dir;
+    dir.write(kSourceName, entry.source);
+    if (entry.formerTarget) dir.write(kTargetName, *entry.formerTarget);
+    RunOptions options = withFaults(entry.faults);
+    options.keepTraceback = keepTraceback;
+    const RunResult run = runConverter(dir.path(), options);
+    EXPECT_EQ(run.standardError, entry.standardError(dir));
+    EXPECT_EQ(run.exitStatus, entry.status);
+    expectTarget(dir, entry.targetAfter);
+    EXPECT_EQ(dir.read(kSourceName), entry.source);
+  }
+}
+
+TEST(Diagnostics, ReadingFailures) {
+  const std::string longLine(200000, ' ');
+  runFaultCases({
+      {"the first read fails", {{"ZEPH_FAULT_READ", "1:5"}}, std::string(kGoodSource), std::nullopt,
+       [](const TempDir& dir) {
+         return systemLine("Input/output error") + severeLine(39, "error during read", 55, dir / kSourceName);
+       },
+       39, ""},
+      {"the first buffer cannot be had", {{"ZEPH_FAULT_MALLOC_SIZES", "65536"}}, std::string(kGoodSource),
+       std::nullopt, [](const TempDir&) { return std::string("forrtl: severe (41): insufficient virtual memory\r\r\n"); },
+       41, ""},
+      {"the buffer cannot grow for a long line",
+       {{"ZEPH_FAULT_REALLOC_ABOVE", "65536"}},
+       std::string(kGoodSource) + longLine + "\r\n" + std::string(kGoodSource),
+       std::nullopt,
+       [](const TempDir& dir) { return severeLine(22, "input record too long", 55, dir / kSourceName); },
+       22,
+       std::string(kGoodTarget)},
+  });
+}
+
+TEST(Diagnostics, WritingFailures) {
+  const std::string formerTarget = times("an older and longer target line\r\n", 20);
+  runFaultCases({
+      {"the fifth line finds the disk full", {{"ZEPH_FAULT_WRITE", "5:28"}}, times(kGoodSource, 6), formerTarget,
+       [](const TempDir& dir) { return systemLine("No space left on device") + writeError(dir); }, 38,
+       times(kGoodTarget, 4)},
+      {"a refusal the system has no text for", {{"ZEPH_FAULT_WRITE", "1:4095"}}, times(kGoodSource, 2),
+       std::nullopt,
+       [](const TempDir& dir) {
+         return systemLine("FormatMessage failed for sysmem message number 4095") + writeError(dir);
+       },
+       38, ""},
+      {"short writes are continued", {{"ZEPH_FAULT_SHORT_WRITE", "1:10"}}, times(kGoodSource, 3), formerTarget,
+       [](const TempDir&) { return std::string(); }, 0, times(kGoodTarget, 3)},
+  });
+}
+
+TEST(Diagnostics, ClosingFailures) {
+  const std::string source = times(kGoodSource, 2);
+  const std::string target = times(kGoodTarget, 2);
+  runFaultCases({
+      // The first refusal ends the process: one diagnostic, whatever is left.
+      {"the source cannot be released", {{"ZEPH_FAULT_CLOSE", "1:5"}}, source, std::nullopt,
+       [](const TempDir& dir) { return severeLine(28, "CLOSE error", 55, dir / kSourceName); }, 28, target},
+      {"the target cannot be released", {{"ZEPH_FAULT_CLOSE", "2:5"}}, source, std::nullopt,
+       [](const TempDir& dir) { return severeLine(28, "CLOSE error", 58, dir / kTargetName); }, 28, target},
+      {"no file can be released", {{"ZEPH_FAULT_CLOSE", "1+:5"}}, source, std::nullopt,
+       [](const TempDir& dir) { return severeLine(28, "CLOSE error", 55, dir / kSourceName); }, 28, target},
+      // The files are closed after the diagnostic that stops the run has
+      // been shown, system-error line first.
+      {"a refused write, then the source cannot be released",
+       {{"ZEPH_FAULT_WRITE", "2:28"}, {"ZEPH_FAULT_CLOSE", "1:5"}},
+       source,
+       std::nullopt,
+       [](const TempDir& dir) {
+         return systemLine("No space left on device") + writeError(dir) +
+                severeLine(28, "CLOSE error", 55, dir / kSourceName);
+       },
+       28,
+       std::string(kGoodTarget)},
+      {"an unreadable field, then the target cannot be released",
+       {{"ZEPH_FAULT_CLOSE", "2:5"}},
+       source + std::string(kLetterInJ),
+       std::nullopt,
+       [](const TempDir& dir) {
+         return conversionError(dir) + severeLine(28, "CLOSE error", 58, dir / kTargetName);
+       },
+       28,
+       target},
+  });
+}
+
+TEST(Diagnostics, OpenRefusalsTheSystemGivesOnlyRarely) {
+  runFaultCases({
+      {"the source exists where none may", {{"ZEPH_FAULT_OPEN", "1:17"}}, std::string(kGoodSource), std::nullopt,
+       [](const TempDir& dir) { return severeLine(10, "cannot overwrite existing file", 55, dir / kSourceName); },
+       10, std::nullopt},
+      {"no file handle left for the target", {{"ZEPH_FAULT_OPEN", "2:24"}}, std::string(kGoodSource),
+       std::nullopt, [](const TempDir& dir) { return severeLine(30, "open failure", 58, dir / kTargetName); }, 30,
+       std::nullopt},
+      {"no memory to open the source", {{"ZEPH_FAULT_OPEN", "1:12"}}, std::string(kGoodSource), std::nullopt,
+       [](const TempDir&) { return std::string("forrtl: severe (41): insufficient virtual memory\r\r\n"); }, 41,
+       std::nullopt},
+      // Refused for a read-only medium, the target is opened for reading
+      // only, and the first line to write stops the run.
+      {"a read-only medium under the target", {{"ZEPH_FAULT_OPEN", "2:30"}}, std::string(kGoodSource),
+       std::string("former target\r\n"),
+       [](const TempDir& dir) { return severeLine(47, "write to READONLY file", 58, dir / kTargetName); }, 47,
+       std::string("former target\r\n")},
+  });
+}
+
+TEST(Diagnostics, NoMemoryForTheDiagnosticText) {
+  TempDir probe;
+  // The message line as the program builds it, before the text stream adds
+  // a CR before its LF.
+  const std::size_t lineLength = conversionError(probe).size() - 1;
+  const std::string source = std::string(kGoodSource) + std::string(kLetterInJ);
+  runFaultCases(
+      {
+          // The line alone, in storage of its own length, and no traceback.
+          {"no room for a whole diagnostic", {{"ZEPH_FAULT_MALLOC_SIZES", "16383"}}, source, std::nullopt,
+           [](const TempDir& dir) { return conversionError(dir); }, 64, std::string(kGoodTarget)},
+          // Not even that: the number alone, without a line end.
+          {"no room for the message line",
+           {{"ZEPH_FAULT_MALLOC_SIZES", "16383," + std::to_string(lineLength)}},
+           source,
+           std::nullopt,
+           [](const TempDir&) { return std::string("64"); },
+           64,
+           std::string(kGoodTarget)},
+      },
+      /*keepTraceback=*/true);
+}
+
+// --- The name shown --------------------------------------------------------
+
+TEST(Diagnostics, NameIsTheFullPathUpTo255Characters) {
+  TempDir dir;
+  // Folders under the temporary directory that make the source's full name
+  // exactly 255 and 256 characters long.
+  const std::size_t base = dir.path().string().size() + 1 + kSourceName.size() + 1;
+  ASSERT_LT(base, 250u);
+  for (const std::size_t fullLength : {std::size_t{255}, std::size_t{256}}) {
+    const fs::path folder = dir / std::string(fullLength - base, 'd');
+    fs::create_directory(folder);
+    const fs::path source = folder / kSourceName;
+    ASSERT_EQ(source.string().size(), fullLength);
+    {
+      std::ofstream out(source, std::ios::binary);
+      out << kLetterInJ;
+    }
+    const RunResult run = runConverter(folder);
+    const fs::path shown = fullLength <= 255 ? source : fs::path(kSourceName);
+    EXPECT_EQ(run.standardError, severeLine(64, "input conversion error", 55, shown)) << fullLength;
+    EXPECT_EQ(run.exitStatus, 64);
+  }
+}
+
+}  // namespace
+}  // namespace zeph::testing
