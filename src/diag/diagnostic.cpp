@@ -6,6 +6,7 @@
 
 #include "diag/message_catalogue.h"
 #include "diag/termination.h"
+#include "diag/traceback.h"
 #include "platform/process.h"
 #include "platform/standard_error.h"
 
@@ -55,10 +56,13 @@ std::size_t buildMessageLine(ConditionCode code, int unit, std::string_view name
   return line.length();
 }
 
+}  // namespace
+
 void showDiagnostic(ConditionCode code, int unit, std::string_view name) {
   const std::size_t lineLength = buildMessageLine(code, unit, name, nullptr);
   const std::size_t room = lineLength > kLongestDiagnostic ? lineLength : kLongestDiagnostic;
   char* text = static_cast<char*>(std::malloc(room));
+  const bool roomForTraceback = text != nullptr;
   if (text == nullptr) {
     // Short of memory: the line alone, in storage of exactly its length.
     text = static_cast<char*>(std::malloc(lineLength));
@@ -71,11 +75,13 @@ void showDiagnostic(ConditionCode code, int unit, std::string_view name) {
     return;
   }
   buildMessageLine(code, unit, name, text);
-  platform::writeStandardError({text, lineLength});
+  std::size_t length = lineLength;
+  if (roomForTraceback && severityOf(code) == Severity::Severe) {
+    length += appendTraceback({text + lineLength, room - lineLength});
+  }
+  platform::writeStandardError({text, length});
   std::free(text);
 }
-
-}  // namespace
 
 std::string messageLine(ConditionCode code, int unit, std::string_view name) {
   std::string line(buildMessageLine(code, unit, name, nullptr), '\0');

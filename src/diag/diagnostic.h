@@ -16,6 +16,10 @@ inline constexpr std::size_t kLongestDiagnostic = 16383;
 // catalogue text filled with the unit (%d) and the name (%s), CR LF ended.
 std::string messageLine(ConditionCode code, int unit, std::string_view name);
 
+// Shows the message line, and for a severe code the traceback block after
+// it, in one write; never ends the process.
+void showDiagnostic(ConditionCode code, int unit, std::string_view name);
+
 // Shows the diagnostic in one write. A severe code then ends the process
 // and this never returns; any other code returns.
 void issueDiagnostic(ConditionCode code, int unit, std::string_view name);

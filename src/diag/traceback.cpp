@@ -38,6 +38,24 @@ class BlockWriter {
   std::size_t length_ = 0;
 };
 
+// The routine's own name, without its scope and parameters: the column has
+// room for 17 characters, and the scope would fill them.
+std::string_view unqualified(std::string_view routine) {
+  // The parameter list is the last balanced pair of parentheses; a scope
+  // such as "(anonymous namespace)" may hold parentheses too.
+  int depth = 0;
+  for (std::size_t at = routine.rfind(')') + 1; at-- > 0;) {
+    if (routine[at] == ')') {
+      ++depth;
+    } else if (routine[at] == '(' && --depth == 0) {
+      routine = routine.substr(0, at);
+      break;
+    }
+  }
+  const std::size_t scope = routine.rfind("::");
+  return scope == std::string_view::npos ? routine : routine.substr(scope + 2);
+}
+
 int shown(std::string_view text, int width) { return static_cast<int>(std::min<std::size_t>(text.size(), width)); }
 
 }  // namespace
@@ -63,9 +81,10 @@ std::size_t formatTraceback(const std::optional<platform::StackWalk>& walk,
   for (std::size_t i = 0; i < count; ++i) {
     const platform::StackFrame& frame = frames[i];
     const std::string_view image = frame.image.empty() ? kUnknown : frame.image;
-    const std::string_view routine = frame.routine.empty() ? kUnknown : frame.routine;
-    block.add("%-17.*s  %8.8lX  %-17.*s  %10.10s  %s\n", shown(image, 17), image.data(),
-              static_cast<unsigned long>(frame.programCounter), shown(routine, 17), routine.data(), "Unknown",
+    const std::string_view routine = frame.routine.empty() ? kUnknown : unqualified(frame.routine);
+    // long long: a 64-bit address prints in full also where long has 32 bits.
+    block.add("%-17.*s  %8.8llX  %-17.*s  %10.10s  %s\n", shown(image, 17), image.data(),
+              static_cast<unsigned long long>(frame.programCounter), shown(routine, 17), routine.data(), "Unknown",
               "Unknown");
   }
   if (walk->interrupted) block.add("%s", "\nStack trace terminated abnormally.\n");

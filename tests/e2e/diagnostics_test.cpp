@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -506,6 +507,78 @@ TEST(Diagnostics, NameIsTheFullPathUpTo255Characters) {
     const fs::path shown = fullLength <= 255 ? source : fs::path(kSourceName);
     EXPECT_EQ(run.standardError, severeLine(64, "input conversion error", 55, shown)) << fullLength;
     EXPECT_EQ(run.exitStatus, 64);
+  }
+}
+
+// The traceback block after a severe message line: its heading, at most 20
+// frame lines of the fixed pattern, every line ended by CR LF, all in the
+// same write as the message line.
+TEST(Traceback, FollowsTheMessageLineInTheSameWrite) {
+  TempDir dir;
+  dir.write(kSourceName, std::string(kGoodSource) + std::string(kLetterInJ));
+  RunOptions options = withFaults({{"ZEPH_LOG_STDERR_WRITES", (dir / "stderr-writes").string()}});
+  options.keepTraceback = true;
+  const RunResult run = runConverter(dir.path(), options);
+  EXPECT_EQ(run.exitStatus, 64);
+
+  const std::string message = conversionError(dir);
+  ASSERT_TRUE(run.standardError.starts_with(message)) << run.standardError;
+  std::string_view block(run.standardError);
+  block.remove_prefix(message.size());
+  const std::string_view heading = "Image              PC        Routine            Line        Source             \r\n";
+  ASSERT_TRUE(block.starts_with(heading)) << block;
+  block.remove_prefix(heading.size());
+
+  const std::regex frame(R"(.{17}  [0-9A-F]{8,16}  .{17}  .{10}  .*)");
+  int frames = 0;
+  while (!block.empty()) {
+    const std::size_t end = block.find("\r\n");
+    ASSERT_NE(end, std::string_view::npos) << "a line without CR LF: " << block;
+    const std::string line(block.substr(0, end));
+    EXPECT_TRUE(std::regex_match(line, frame)) << line;
+    EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+    block.remove_prefix(end + 2);
+    ++frames;
+  }
+  EXPECT_GE(frames, 1);
+  EXPECT_LE(frames, 20);
+  EXPECT_EQ(dir.read("stderr-writes"), std::to_string(run.standardError.size()) + "\n");
+  EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
+}
+
+TEST(Traceback, SystemErrorLineIsAWriteOfItsOwnBeforeIt) {
+  TempDir dir;
+  dir.write(kSourceName, kGoodSource);
+  fs::create_symlink("/dev/full", dir / kTargetName);
+  RunOptions options = withFaults({{"ZEPH_LOG_STDERR_WRITES", (dir / "stderr-writes").string()}});
+  options.keepTraceback = true;
+  const RunResult run = runConverter(dir.path(), options);
+  EXPECT_EQ(run.exitStatus, 38);
+  const std::string system = systemLine("No space left on device");
+  ASSERT_TRUE(run.standardError.starts_with(system + writeError(dir) + "Image ")) << run.standardError;
+  EXPECT_EQ(dir.read("stderr-writes"),
+            std::to_string(system.size()) + "\n" + std::to_string(run.standardError.size() - system.size()) + "\n");
+}
+
+TEST(Traceback, TheEnvironmentSwitchIsReadByTheProgram) {
+  struct Case {
+    std::string value;
+    bool blockShown;
+  };
+  for (const Case& c : {Case{"yes", false}, Case{"007", false}, Case{"0", true}, Case{"", true}}) {
+    SCOPED_TRACE("FOR_DISABLE_STACK_TRACE=" + c.value);
+    TempDir dir;
+    dir.write(kSourceName, kLetterInJ);
+    RunOptions options;
+    options.keepTraceback = true;
+    options.environment = {{"FOR_DISABLE_STACK_TRACE", c.value}};
+    const RunResult run = runConverter(dir.path(), options);
+    EXPECT_EQ(run.exitStatus, 64);
+    if (c.blockShown) {
+      EXPECT_TRUE(run.standardError.starts_with(conversionError(dir) + "Image ")) << run.standardError;
+    } else {
+      EXPECT_EQ(run.standardError, conversionError(dir));
+    }
   }
 }
 

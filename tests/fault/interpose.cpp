@@ -9,6 +9,8 @@
 //   ZEPH_FAULT_CLOSE=n:errno      the n-th close of a file fails (the file is closed all the same)
 //   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation of exactly a or b bytes fails
 //   ZEPH_FAULT_REALLOC_ABOVE=n    every reallocation to more than n bytes fails
+//   ZEPH_LOG_STDERR_WRITES=path   appends the byte count of every write to
+//                                 standard error to the file, one per line
 //
 // "n+" in place of n makes the n-th call and every later one fail.
 //
@@ -74,7 +76,27 @@ void parsePair(const char* name, Fault& fault) {
   if (*rest == ':') fault.value = strtol(rest + 1, nullptr, 10);
 }
 
+int stderrWriteLog = -1;
+
+// Records one write to standard error, so a test can tell how many there were.
+void logStandardErrorWrite(size_t count) {
+  char text[24];
+  int length = 0;
+  char digits[20];
+  int digitCount = 0;
+  do {
+    digits[digitCount++] = static_cast<char>('0' + count % 10);
+    count /= 10;
+  } while (count != 0);
+  while (digitCount > 0) text[length++] = digits[--digitCount];
+  text[length++] = '\n';
+  syscall(SYS_write, stderrWriteLog, text, length);
+}
+
 __attribute__((constructor)) void readFaults() {
+  if (const char* log = getenv("ZEPH_LOG_STDERR_WRITES")) {
+    stderrWriteLog = static_cast<int>(syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+  }
   parsePair("ZEPH_FAULT_OPEN", openFault);
   parsePair("ZEPH_FAULT_READ", readFault);
   parsePair("ZEPH_FAULT_WRITE", writeFault);
@@ -136,6 +158,8 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     if (shortWriteFault.strikes() && static_cast<size_t>(shortWriteFault.value) < count) {
       count = static_cast<size_t>(shortWriteFault.value);
     }
+  } else if (fd == STDERR_FILENO && stderrWriteLog >= 0) {
+    logStandardErrorWrite(count);
   }
   return syscall(SYS_write, fd, buffer, count);
 }

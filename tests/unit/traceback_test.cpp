@@ -39,12 +39,14 @@ TEST(TracebackBlock, HeadingAndFramePatterns) {
       {0x401a2b, "zeph2morva", "zeph::convert::readSourceLine(zeph::convert::FileConnection&)"},
       {0x7f0012345678, "libc.so.6", ""},
       {0x10, "", "main"},
+      {0x20, "zeph2morva", "zeph::formats::(anonymous namespace)::SourceCursor::nextText(int)"},
   };
   const std::string block = blockFor(platform::StackWalk{frames.size(), false}, frames);
   EXPECT_EQ(block, std::string(kHeading) +
-                       "zeph2morva         00401A2B  zeph::convert::re     Unknown  Unknown\n"
+                       "zeph2morva         00401A2B  readSourceLine        Unknown  Unknown\n"
                        "libc.so.6          7F0012345678  Unknown               Unknown  Unknown\n"
-                       "Unknown            00000010  main                  Unknown  Unknown\n");
+                       "Unknown            00000010  main                  Unknown  Unknown\n"
+                       "zeph2morva         00000020  nextText              Unknown  Unknown\n");
 }
 
 TEST(TracebackBlock, AtMostTwentyFrames) {

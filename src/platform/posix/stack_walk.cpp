@@ -50,9 +50,12 @@ std::optional<StackWalk> walkStack(std::span<StackFrame> frames) {
   for (int i = 1; i < found && walk.count < frames.size(); ++i) {
     StackFrame& frame = frames[walk.count++];
     frame.programCounter = reinterpret_cast<std::uintptr_t>(addresses[i]);
+    // A return address may lie just past the end of its caller (after a
+    // call that never returns); the call itself is one byte earlier.
+    void* const call = static_cast<char*>(addresses[i]) - 1;
     Dl_info info{};
-    frame.image = dladdr(addresses[i], &info) != 0 ? baseName(info.dli_fname) : std::string_view();
-    frame.routine = routineAt(addresses[i], i);
+    frame.image = dladdr(call, &info) != 0 ? baseName(info.dli_fname) : std::string_view();
+    frame.routine = routineAt(call, i);
   }
   return walk;
 }
