@@ -1,10 +1,14 @@
 #include "convert/conversion_run.h"
+#include "diag/condition_code.h"
 #include "diag/console_events.h"
+#include "diag/diagnostic.h"
 #include "platform/console_events.h"
 #include "platform/process.h"
 
 int main() {
-  zeph::platform::startConsoleEvents(&zeph::diag::handleConsoleEvent);
+  if (!zeph::platform::startConsoleEvents(&zeph::diag::handleConsoleEvent)) {
+    zeph::diag::issueDiagnostic(zeph::diag::codes::kNoMemory, 0, {});
+  }
   zeph::platform::quietFloatingPoint();
   zeph::convert::runConversion();
 }

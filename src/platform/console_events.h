@@ -8,7 +8,8 @@ using ConsoleEventHandler = void (*)(int eventNumber);
 
 // Delivers every later console event to `handler`, on a thread of its own,
 // never interrupting the calling thread. Call once, before any file is
-// opened and before any other thread starts.
-void startConsoleEvents(ConsoleEventHandler handler);
+// opened and before any other thread starts. False when the system has no
+// room for the thread.
+bool startConsoleEvents(ConsoleEventHandler handler);
 
 }  // namespace zeph::platform

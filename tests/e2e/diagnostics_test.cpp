@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fault_injection.h"
 #include "support/run_converter.h"
 #include "support/temp_dir.h"
 
@@ -58,25 +59,6 @@ std::string conversionError(const TempDir& dir) {
   return severeLine(64, "input conversion error", 55, dir / kSourceName);
 }
 std::string writeError(const TempDir& dir) { return severeLine(38, "error during write", 58, dir / kTargetName); }
-
-// A run with the fault library preloaded and the given faults set.
-RunOptions withFaults(std::vector<std::pair<std::string, std::string>> faults) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The fault library must come before the address sanitizer's runtime to
-  // see the converter's allocations; the runtime is told to accept that.
-  static const bool orderAccepted = [] {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string combined = options != nullptr ? std::string(options) + ":" : std::string();
-    combined += "verify_asan_link_order=0";
-    return setenv("ASAN_OPTIONS", combined.c_str(), 1) == 0;
-  }();
-  EXPECT_TRUE(orderAccepted);
-#endif
-  RunOptions options;
-  options.preload = {faultLibraryPath()};
-  options.environment = std::move(faults);
-  return options;
-}
 
 void expectTarget(const TempDir& dir, const std::optional<std::string>& expected) {
   if (expected) {

@@ -9,6 +9,7 @@
 //   ZEPH_FAULT_CLOSE=n:errno      the n-th close of a file fails (the file is closed all the same)
 //   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation of exactly a or b bytes fails
 //   ZEPH_FAULT_REALLOC_ABOVE=n    every reallocation to more than n bytes fails
+//   ZEPH_FAULT_ALLOC=n            the n-th allocation (malloc or realloc) fails
 //   ZEPH_LOG_STDERR_WRITES=path   appends the byte count of every write to
 //                                 standard error to the file, one per line
 //
@@ -59,7 +60,7 @@ struct Fault {
   }
 };
 
-Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault;
+Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault, allocFault;
 long failingSizes[8];
 int failingSizeCount = 0;
 long reallocLimit = 0;
@@ -103,6 +104,7 @@ __attribute__((constructor)) void readFaults() {
   parsePair("ZEPH_FAULT_SHORT_WRITE", shortWriteFault);
   parsePair("ZEPH_FAULT_FTRUNCATE", cutFault);
   parsePair("ZEPH_FAULT_CLOSE", closeFault);
+  parsePair("ZEPH_FAULT_ALLOC", allocFault);
   if (const char* sizes = getenv("ZEPH_FAULT_MALLOC_SIZES")) {
     char* rest = const_cast<char*>(sizes);
     while (*rest != '\0' && failingSizeCount < 8) {
@@ -178,6 +180,10 @@ int close(int fd) {
 }
 
 void* malloc(size_t size) {
+  if (allocFault.strikes()) {
+    errno = ENOMEM;
+    return nullptr;
+  }
   for (int i = 0; i < failingSizeCount; ++i) {
     if (static_cast<long>(size) == failingSizes[i]) {
       errno = ENOMEM;
@@ -188,6 +194,10 @@ void* malloc(size_t size) {
 }
 
 void* realloc(void* pointer, size_t size) {
+  if (allocFault.strikes()) {
+    errno = ENOMEM;
+    return nullptr;
+  }
   if (reallocLimit != 0 && static_cast<long>(size) > reallocLimit) {
     errno = ENOMEM;
     return nullptr;

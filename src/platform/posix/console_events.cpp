@@ -1,14 +1,16 @@
 #include "platform/console_events.h"
 
+#include <atomic>
 #include <csignal>
 #include <pthread.h>
-#include <thread>
 
 namespace zeph::platform {
 namespace {
 
 // control-C, control-BREAK (Ctrl-\) and window-CLOSE (the terminal went away).
 constexpr int kEventSignals[] = {SIGINT, SIGQUIT, SIGHUP};
+
+std::atomic<ConsoleEventHandler> eventHandler{nullptr};
 
 sigset_t eventSignals() {
   sigset_t set;
@@ -24,19 +26,26 @@ int eventNumberOf(int signal) {
   return -1;
 }
 
+void* waitForEvents(void*) {
+  const sigset_t set = eventSignals();
+  for (;;) {
+    int signal = 0;
+    if (sigwait(&set, &signal) == 0) eventHandler.load()(eventNumberOf(signal));
+  }
+}
+
 }  // namespace
 
-void startConsoleEvents(ConsoleEventHandler handler) {
+bool startConsoleEvents(ConsoleEventHandler handler) {
+  eventHandler.store(handler);
   // Blocked here, the signals reach only the thread that waits for them, so
   // no read or write of the conversion is ever interrupted.
   const sigset_t set = eventSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread([handler, set] {
-    for (;;) {
-      int signal = 0;
-      if (sigwait(&set, &signal) == 0) handler(eventNumberOf(signal));
-    }
-  }).detach();
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, &waitForEvents, nullptr) != 0) return false;
+  pthread_detach(thread);
+  return true;
 }
 
 }  // namespace zeph::platform

@@ -1,0 +1,16 @@
+// Runs of the converter with the test-only fault library preloaded.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/run_converter.h"
+
+namespace zeph::testing {
+
+// Options for a run with the fault library preloaded and the given
+// ZEPH_FAULT_... settings (see tests/fault/interpose.cpp).
+RunOptions withFaults(std::vector<std::pair<std::string, std::string>> faults);
+
+}  // namespace zeph::testing
