@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -490,6 +491,27 @@ TEST(Diagnostics, NameIsTheFullPathUpTo255Characters) {
     EXPECT_EQ(run.standardError, severeLine(64, "input conversion error", 55, shown)) << fullLength;
     EXPECT_EQ(run.exitStatus, 64);
   }
+}
+
+// A user allowed a single process cannot start the thread that waits for
+// console events: the run stops before it opens anything.
+TEST(Diagnostics, NoRoomForTheConsoleEventThread) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the converter as an unprivileged user";
+  TempDir dir;
+  dir.write(kSourceName, kGoodSource);
+  fs::permissions(dir.path(), fs::perms::all);
+  rlimit former{};
+  ASSERT_EQ(getrlimit(RLIMIT_NPROC, &former), 0);
+  // The limit is inherited by the child and binds it once it is no longer root.
+  const rlimit single{1, former.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NPROC, &single), 0);
+  RunOptions asNobody;
+  asNobody.runAs = {kNobodyUser, kNobodyGroup};
+  const RunResult run = runConverter(dir.path(), asNobody);
+  ASSERT_EQ(setrlimit(RLIMIT_NPROC, &former), 0);
+  EXPECT_EQ(run.exitStatus, 41);
+  EXPECT_EQ(run.standardError, "forrtl: severe (41): insufficient virtual memory\r\r\n");
+  EXPECT_FALSE(dir.exists(kTargetName));
 }
 
 // The traceback block after a severe message line: its heading, at most 20
