@@ -39,9 +39,10 @@ int main(int argc, char** argv) {
     const std::size_t count = zeph::bench::readBlock(source, block);
     if (count == 0) break;
     read += count;
-    // Lines due so far; 128-bit so that a large file cannot overflow the product.
-    __extension__ const unsigned __int128 due = static_cast<unsigned __int128>(lines) * read / (total ? total : 1);
-    writeUpTo(static_cast<unsigned long long>(due < lines ? due : lines));
+    // Lines due so far, in proportion; the last block settles the count exactly.
+    const long double share = static_cast<long double>(read) / static_cast<long double>(total ? total : 1);
+    const auto due = static_cast<unsigned long long>(share * static_cast<long double>(lines));
+    writeUpTo(due < lines ? due : lines);
   }
   writeUpTo(lines);
   if (close(source) != 0 || close(target) != 0) zeph::bench::fail("close");

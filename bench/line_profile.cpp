@@ -1,10 +1,13 @@
 // A fixed amount of one step's work, for profilers that count instructions
 // (valgrind --tool=callgrind): the counts do not move with the machine's load
 // the way times do, so they compare two versions of a step reliably.
-//   line_profile read|format|whole [LINES]
+//   line_profile STEP [LINES]
 // read: LINES source lines of the mix read into SourceRecords; format: LINES
-// TargetRecords laid out as target lines; whole: LINES lines read, dropped or
-// mapped and laid out. Divide a function's inclusive count by LINES.
+// TargetRecords of the mix laid out as target lines; read-typical and
+// format-typical: the same for the worked line alone; whole: LINES lines of
+// the mix read, dropped or mapped and laid out. The count of a run with
+// LINES = 0 is the setup; what a run adds to it, divided by LINES, is the
+// cost of one line.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,7 +27,7 @@ constexpr std::size_t kDistinct = 1024;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s read|format|whole [LINES]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s read|format|read-typical|format-typical|whole [LINES]\n", argv[0]);
     return 2;
   }
   const std::string_view step = argv[1];
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < kDistinct; ++i) {
     source.push_back(i % 4 == 3 ? zeph::bench::droppedLine(i) : zeph::bench::convertedLine(i));
   }
+  const std::string typical = zeph::bench::typicalLine();
   std::vector<zeph::formats::TargetRecord> targets;
   for (const std::string& line : source) {
     zeph::formats::SourceRecord record;
@@ -42,23 +46,51 @@ int main(int argc, char** argv) {
   }
 
   zeph::formats::SourceRecord record;
+  if (!zeph::formats::readSourceFields(typical, record)) return 1;
+  const zeph::formats::TargetRecord typicalTarget = zeph::convert::toTargetRecord(record);
   zeph::formats::TargetLine line{};
+  enum class Step { Read, Format, ReadTypical, FormatTypical, Whole };
+  Step chosen;
+  if (step == "read") {
+    chosen = Step::Read;
+  } else if (step == "format") {
+    chosen = Step::Format;
+  } else if (step == "read-typical") {
+    chosen = Step::ReadTypical;
+  } else if (step == "format-typical") {
+    chosen = Step::FormatTypical;
+  } else if (step == "whole") {
+    chosen = Step::Whole;
+  } else {
+    std::fprintf(stderr, "unknown step %s\n", argv[1]);
+    return 2;
+  }
+
   unsigned checksum = 0;
   for (std::size_t i = 0; i < lines; ++i) {
-    if (step == "read") {
-      checksum += zeph::formats::readSourceFields(source[i % kDistinct], record);
-      checksum += static_cast<unsigned>(record.firstJ);
-    } else if (step == "format") {
-      zeph::formats::formatTargetLine(targets[i % targets.size()], line);
-      checksum += static_cast<unsigned char>(line[5]);
-    } else if (step == "whole") {
-      if (!zeph::formats::readSourceFields(source[i % kDistinct], record)) return 1;
-      if (zeph::convert::isDropped(record)) continue;
-      zeph::formats::formatTargetLine(zeph::convert::toTargetRecord(record), line);
-      checksum += static_cast<unsigned char>(line[5]);
-    } else {
-      std::fprintf(stderr, "unknown step %s\n", argv[1]);
-      return 2;
+    switch (chosen) {
+      case Step::Read:
+        checksum += zeph::formats::readSourceFields(source[i % kDistinct], record);
+        checksum += static_cast<unsigned>(record.firstJ);
+        break;
+      case Step::Format:
+        zeph::formats::formatTargetLine(targets[i % targets.size()], line);
+        checksum += static_cast<unsigned char>(line[5]);
+        break;
+      case Step::ReadTypical:
+        checksum += zeph::formats::readSourceFields(typical, record);
+        checksum += static_cast<unsigned>(record.firstJ);
+        break;
+      case Step::FormatTypical:
+        zeph::formats::formatTargetLine(typicalTarget, line);
+        checksum += static_cast<unsigned char>(line[5]);
+        break;
+      case Step::Whole:
+        if (!zeph::formats::readSourceFields(source[i % kDistinct], record)) return 1;
+        if (zeph::convert::isDropped(record)) break;
+        zeph::formats::formatTargetLine(zeph::convert::toTargetRecord(record), line);
+        checksum += static_cast<unsigned char>(line[5]);
+        break;
     }
   }
   std::printf("%u\n", checksum);

@@ -3,11 +3,17 @@
 // files, and reports each median as a ratio to its floor together with the
 // peak resident memory of every program.
 //
-//   process_bench BUILD_DIR [--runs N] [--dir PARENT] [--keep]
+//   process_bench BUILD_DIR [--runs N] [--dir PARENT] [--cases abcm] [--keep]
 //
 // BUILD_DIR is a build with -DZEPH_BUILD_BENCH=ON; nothing is built here. The
 // inputs are generated into a fresh directory under PARENT ($TMPDIR or /tmp
-// by default), removed afterwards unless --keep is given.
+// by default), removed afterwards unless --keep is given (then they serve a
+// profiler). The cases: (a) 1,000,000 converted lines against a floor that
+// reads the source in blocks and makes as many writes of 68 bytes and the one
+// cut; (b) 1,000,000 dropped lines and (c) one line of 100,000,000 bytes,
+// both against a floor that only reads; (m) 10 converted lines, whose peak
+// memory is the baseline for that of (a). The exit status is 0 only when
+// every goal checked is met.
 //
 // The runner forks and executes each program itself and takes its peak
 // resident memory from wait4. A forked child starts out counting the pages of
