@@ -17,6 +17,7 @@
 
 #include "formats/decimal_to_double.h"
 #include "formats/field_readers.h"
+#include "support/exact_reference.h"
 
 namespace zeph::formats {
 namespace {
@@ -26,10 +27,7 @@ constexpr std::size_t kFieldWidth = 10;
 
 std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-double referenceValue(const std::string& plain) {
-  errno = 0;
-  return std::strtod(plain.c_str(), nullptr);
-}
+double referenceValue(const std::string& plain) { return reference::correctlyRounded(plain); }
 
 // One random field text and the same number written plainly as
 // "[-]DIGITSeEXP", with the implied decimals already applied.
@@ -145,11 +143,16 @@ TEST(FixedReaderExactness, RandomFieldsMatchCorrectlyRoundedStrtod) {
   for (int i = 0; i < 200000 && failures < 20; ++i) {
     const RandomField field = generator.next();
     const std::optional<double> value = readFixed(field.text, kDecimals);
+    // The reference reader, which takes the text apart on its own, must come
+    // to the same number as the generator that built it.
+    const reference::FixedReading byGrammar = reference::readFixedReference(field.text, kDecimals);
     if (field.zeroMantissa) {
       ++zeroMantissa;
       const bool ok = value && bitsOf(*value) == bitsOf(0.0);
       failures += !ok;
       EXPECT_TRUE(ok) << "'" << field.text << "' must read as +0.0";
+      EXPECT_TRUE(byGrammar.accepted && bitsOf(byGrammar.value) == bitsOf(0.0))
+          << "reference on '" << field.text << "'";
       continue;
     }
     const bool exactOperands = field.digits <= (std::uint64_t{1} << 53) && std::llabs(field.scale) <= 22;
@@ -159,6 +162,7 @@ TEST(FixedReaderExactness, RandomFieldsMatchCorrectlyRoundedStrtod) {
       ++overflowed;
       failures += value.has_value();
       EXPECT_FALSE(value.has_value()) << "'" << field.text << "' (" << field.plain << ") overflows";
+      EXPECT_FALSE(byGrammar.accepted) << "reference on '" << field.text << "' gave " << byGrammar.plain;
       continue;
     }
     vanished += expected == 0.0;
@@ -167,6 +171,8 @@ TEST(FixedReaderExactness, RandomFieldsMatchCorrectlyRoundedStrtod) {
     failures += !ok;
     EXPECT_TRUE(ok) << "'" << field.text << "' (" << field.plain << "): got "
                     << (value ? std::to_string(*value) : "rejection") << ", expected " << expected;
+    EXPECT_TRUE(byGrammar.accepted && bitsOf(byGrammar.value) == bitsOf(expected))
+        << "reference on '" << field.text << "' (" << field.plain << ") gave " << byGrammar.plain;
   }
   // The generator must reach every regime the reader distinguishes.
   EXPECT_GT(singleOperation, 10000);

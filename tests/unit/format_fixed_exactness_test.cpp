@@ -13,116 +13,16 @@
 #include <vector>
 
 #include "formats/field_writers.h"
+#include "support/exact_reference.h"
 
 namespace zeph::formats {
 namespace {
 
-// A natural number in base 10^9, least significant limb first.
-class Decimal {
- public:
-  explicit Decimal(std::uint64_t value) {
-    do {
-      limbs_.push_back(static_cast<std::uint32_t>(value % kBase));
-      value /= kBase;
-    } while (value != 0);
-  }
+using reference::ExactDecimal;
+using reference::exactDecimal;
 
-  void multiplyBy(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::uint32_t& limb : limbs_) {
-      carry += std::uint64_t{limb} * factor;
-      limb = static_cast<std::uint32_t>(carry % kBase);
-      carry /= kBase;
-    }
-    for (; carry != 0; carry /= kBase) limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
-  }
-
-  std::string digits() const {
-    std::string text = std::to_string(limbs_.back());
-    for (auto limb = limbs_.rbegin() + 1; limb != limbs_.rend(); ++limb) {
-      const std::string part = std::to_string(*limb);
-      text += std::string(9 - part.size(), '0') + part;
-    }
-    return text;
-  }
-
- private:
-  static constexpr std::uint32_t kBase = 1000000000;
-  std::vector<std::uint32_t> limbs_;
-};
-
-// The exact value of a finite double's magnitude as decimal digits, with
-// `fractionDigits` of them after the point.
-struct ExactDecimal {
-  std::string digits;
-  std::size_t fractionDigits = 0;
-};
-
-ExactDecimal exactDecimal(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased != 0) significand |= std::uint64_t{1} << 52;
-  int exponent = (biased == 0 ? 1 : biased) - 1075;  // |value| = significand x 2^exponent
-
-  Decimal number(significand);
-  ExactDecimal exact;
-  if (exponent >= 0) {
-    for (; exponent >= 30; exponent -= 30) number.multiplyBy(1u << 30);
-    number.multiplyBy(1u << exponent);
-  } else {
-    // significand / 2^n = significand x 5^n / 10^n
-    exact.fractionDigits = static_cast<std::size_t>(-exponent);
-    for (int n = -exponent; n > 0; n -= 13) {
-      std::uint32_t power = 1;
-      for (int k = 0; k < std::min(n, 13); ++k) power *= 5;
-      number.multiplyBy(power);
-    }
-  }
-  exact.digits = number.digits();
-  while (exact.fractionDigits > 0 && exact.digits.size() > 1 && exact.digits.back() == '0') {
-    exact.digits.pop_back();
-    --exact.fractionDigits;
-  }
-  return exact;
-}
-
-// The field as the fixed-point rule writes it, from the exact expansion.
 std::string referenceField(double value, const ExactDecimal& exact, std::size_t width, int decimals) {
-  if (std::isinf(value)) {
-    const std::string word = value < 0 ? " -Infinity" : " Infinity";
-    return word.size() > width ? std::string(width, '*') : word + std::string(width - word.size(), ' ');
-  }
-  std::string digits = exact.digits;
-  std::size_t fraction = exact.fractionDigits;
-  if (digits.size() <= fraction) digits.insert(0, fraction + 1 - digits.size(), '0');
-  const auto wanted = static_cast<std::size_t>(decimals);
-  if (fraction < wanted) digits.append(wanted - fraction, '0'), fraction = wanted;
-
-  // Keep `decimals` digits after the point; the first dropped digit decides.
-  const std::size_t kept = digits.size() - fraction + wanted;
-  const bool roundUp = kept < digits.size() && digits[kept] >= '5';
-  digits.resize(kept);
-  if (roundUp) {
-    std::size_t at = digits.size();
-    while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
-    if (at == 0) {
-      digits.insert(0, "1");
-    } else {
-      ++digits[at - 1];
-    }
-  }
-
-  std::string whole = digits.substr(0, digits.size() - wanted);
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-  const bool zero = digits.find_first_not_of('0') == std::string::npos;
-  const std::string sign = std::signbit(value) && !zero ? "-" : "";
-  const std::string tail = "." + digits.substr(digits.size() - wanted);
-
-  std::string text = sign + (whole.empty() ? "0" : whole) + tail;
-  if (text.size() > width && whole.empty()) text = sign + tail;  // the lone 0 gives way
-  if (text.size() > width) return std::string(width, '*');
-  return std::string(width - text.size(), ' ') + text;
+  return reference::fixedFieldReference(value, exact, width, decimals);
 }
 
 std::string written(double value, std::size_t width, int decimals) {
