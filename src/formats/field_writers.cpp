@@ -15,12 +15,14 @@ __extension__ typedef unsigned __int128 Wide;
 
 void fillWith(std::span<char> field, char byte) { std::fill(field.begin(), field.end(), byte); }
 
-// Puts the text right-justified into the field, or asterisks when it is too long.
+// Puts the text right-justified into the field, or asterisks when it is too
+// long. Byte by byte: fields are a few columns wide, too few to pay for a
+// library call.
 void placeRight(std::string_view text, std::span<char> field) {
   if (text.size() > field.size()) return fillWith(field, '*');
-  const std::size_t pad = field.size() - text.size();
-  std::fill_n(field.begin(), pad, ' ');
-  std::memcpy(field.data() + pad, text.data(), text.size());
+  char* at = field.data() + field.size();
+  for (std::size_t i = text.size(); i-- > 0;) *--at = text[i];
+  while (at != field.data()) *--at = ' ';
 }
 
 // Puts the word at the left of the field, blanks after it, or asterisks when
@@ -46,21 +48,29 @@ constexpr std::array<double, 23> kPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-Wide wholePowerOfTen(int exponent) {
-  Wide power = 1;
-  while (exponent-- > 0) power *= 10;
-  return power;
-}
+constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // |value| x 10^decimals rounded to a whole number, exact halves away from
 // zero. The double is significand x 2^exponent exactly, so the scaled value
 // is an integer times a power of two, and its rounding is a shift.
 Wide scaleAndRound(double magnitude, int decimals) {
-  int exponent = 0;
-  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction x 2^exponent
-  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  exponent -= 53;
-  const Wide scaled = Wide{significand} * wholePowerOfTen(decimals);
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biasedExponent = static_cast<int>(bits >> 52);
+  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
+  int exponent = -1074;  // subnormal
+  if (biasedExponent != 0) {
+    significand |= std::uint64_t{1} << 52;
+    exponent = biasedExponent - 1075;
+  }
+  const Wide scaled = Wide{significand} * kWholePowersOfTen[decimals];
   if (exponent >= 0) return scaled << exponent;
   const int shift = -exponent;
   // scaled < 2^117: a shift this long leaves less than half.
@@ -74,7 +84,7 @@ Wide scaleAndRound(double magnitude, int decimals) {
 }  // namespace
 
 void formatInteger(std::int32_t value, std::span<char> field) {
-  if (value == 0) return fillWith(field, ' ');
+  if (value == 0) return placeRight({}, field);
   char text[12];
   char* const end = text + sizeof text;
   const auto magnitude = static_cast<std::uint32_t>(value < 0 ? 0u - static_cast<std::uint32_t>(value)
@@ -93,14 +103,24 @@ void formatFixed(double value, int decimals, std::span<char> field) {
   if (magnitude >= kPowersOfTen[field.size()]) return fillWith(field, '*');
 
   const Wide rounded = magnitude == 0 ? 0 : scaleAndRound(magnitude, decimals);
-  const Wide unit = wholePowerOfTen(decimals);
+  const std::uint64_t unit = kWholePowersOfTen[decimals];
+  // Below 10^38; split in 64-bit arithmetic where it fits, as it does for
+  // every field of up to 19 columns with fewer whole digits than decimals.
+  std::uint64_t whole = 0;
+  std::uint64_t fraction = 0;
+  if (rounded >> 64 == 0) {
+    whole = static_cast<std::uint64_t>(rounded) / unit;
+    fraction = static_cast<std::uint64_t>(rounded) % unit;
+  } else {
+    whole = static_cast<std::uint64_t>(rounded / unit);
+    fraction = static_cast<std::uint64_t>(rounded % unit);
+  }
   char text[48];
   char* const end = text + sizeof text;
   // The point is written even without decimals: '12.' at zero decimals.
   char* begin = end;
-  if (decimals > 0) begin = digitsBackwards(static_cast<std::uint64_t>(rounded % unit), end, decimals);
+  if (decimals > 0) begin = digitsBackwards(fraction, end, decimals);
   *--begin = '.';
-  const auto whole = static_cast<std::uint64_t>(rounded / unit);
   const bool negative = std::signbit(value) && rounded != 0;
   // A lone "0" before the point gives way in a field one column too narrow
   // for it, so that 0.5 still fits six columns as '.50000'.

@@ -74,13 +74,58 @@ class SourceCursor {
   char padded_[kLongestNumericField];
 };
 
-}  // namespace
+// The everyday line: it covers every column of the layout and holds no
+// comma there, so each field stands at its own columns and is read in place.
+class PlacedCursor {
+ public:
+  explicit PlacedCursor(std::string_view line) : line_(line) {}
 
-bool readSourceFields(std::string_view line, SourceRecord& record) {
-  SourceCursor cursor(line);
+  bool read(std::int32_t& value) {
+    const std::optional<std::int32_t> read = readInteger(nextText());
+    if (read) value = *read;
+    return read.has_value();
+  }
+  bool read(double& value) {
+    const std::string_view text = nextText();
+    const std::optional<double> read = readFixed(text, kPlacedFields[field_ - 1].spec.decimals);
+    if (read) value = *read;
+    return read.has_value();
+  }
+  bool read(char& value) {
+    value = nextText()[0];
+    return true;
+  }
+
+  static bool fits(std::string_view line) {
+    return line.size() >= kColumns && std::memchr(line.data(), ',', kColumns) == nullptr;
+  }
+
+ private:
+  static constexpr auto kPlacedFields = placeDataFields(kSourceLayout);
+  static constexpr std::size_t kColumns = layoutColumns(kSourceLayout);
+
+  std::string_view nextText() {
+    const PlacedField& field = kPlacedFields[field_++];
+    return {line_.data() + field.column, field.spec.width};
+  }
+
+  std::string_view line_;
+  std::size_t field_ = 0;
+};
+
+// The fields in layout order; the first one that cannot be read ends the line.
+template <typename Cursor>
+bool readInOrder(Cursor cursor, SourceRecord& record) {
   return cursor.read(record.firstJ) && cursor.read(record.firstKa) && cursor.read(record.firstKc) &&
          cursor.read(record.secondJ) && cursor.read(record.secondKa) && cursor.read(record.secondKc) &&
          cursor.read(record.spareDigit) && cursor.read(record.symmetry) && cursor.read(record.frequency);
+}
+
+}  // namespace
+
+bool readSourceFields(std::string_view line, SourceRecord& record) {
+  if (PlacedCursor::fits(line)) return readInOrder(PlacedCursor(line), record);
+  return readInOrder(SourceCursor(line), record);
 }
 
 }  // namespace zeph::formats

@@ -1,6 +1,5 @@
 #include "formats/target_line.h"
 
-#include <cassert>
 #include <string_view>
 
 #include "formats/field_writers.h"
@@ -8,51 +7,49 @@
 namespace zeph::formats {
 namespace {
 
-constexpr std::size_t layoutColumns() {
-  std::size_t columns = 0;
-  for (const FieldSpec& spec : kTargetLayout) columns += spec.width;
-  return columns;
-}
-static_assert(layoutColumns() == kTargetColumns);
+static_assert(layoutColumns(kTargetLayout) == kTargetColumns);
 static_assert(kTargetLayout.back().kind != FieldSpec::Kind::Skip, "the line ends with a data field");
 
-// Walks the target layout over the line: skipped columns become blanks,
-// each data field takes the next value.
+// Every column blank and the line end in place: the skipped columns need no
+// further work, and each field is written over its own columns.
+constexpr TargetLine blankLine() {
+  TargetLine line{};
+  for (std::size_t i = 0; i < kTargetColumns; ++i) line[i] = ' ';
+  line[kTargetColumns] = '\r';
+  line[kTargetColumns + 1] = '\n';
+  return line;
+}
+
+// Puts each value of the record into the next data field of the layout.
 class TargetCursor {
  public:
   explicit TargetCursor(TargetLine& line) : line_(line) {}
 
-  void put(std::int32_t value) { formatInteger(value, nextField(FieldSpec::Kind::Integer)); }
+  void put(std::int32_t value) { formatInteger(value, nextField()); }
   void put(double value) {
-    const std::span<char> field = nextField(FieldSpec::Kind::Fixed);
-    formatFixed(value, kTargetLayout[field_ - 1].decimals, field);
+    const std::span<char> field = nextField();
+    formatFixed(value, kPlacedFields[field_ - 1].spec.decimals, field);
   }
-  void put(char value) { formatChar({&value, 1}, nextField(FieldSpec::Kind::Char)); }
-  void put(const std::array<char, 6>& value) {
-    formatChar({value.data(), value.size()}, nextField(FieldSpec::Kind::Char));
-  }
+  void put(char value) { formatChar({&value, 1}, nextField()); }
+  void put(const std::array<char, 6>& value) { formatChar({value.data(), value.size()}, nextField()); }
 
  private:
-  std::span<char> nextField([[maybe_unused]] FieldSpec::Kind kind) {
-    while (kTargetLayout[field_].kind == FieldSpec::Kind::Skip) {
-      for (std::size_t i = 0; i < kTargetLayout[field_].width; ++i) line_[column_++] = ' ';
-      ++field_;
-    }
-    const FieldSpec spec = kTargetLayout[field_++];
-    assert(spec.kind == kind);
-    const std::span<char> field(line_.data() + column_, spec.width);
-    column_ += spec.width;
-    return field;
+  static constexpr auto kPlacedFields = placeDataFields(kTargetLayout);
+
+  std::span<char> nextField() {
+    const PlacedField& field = kPlacedFields[field_++];
+    return {line_.data() + field.column, field.spec.width};
   }
 
   TargetLine& line_;
-  std::size_t column_ = 0;
   std::size_t field_ = 0;
 };
 
 }  // namespace
 
 void formatTargetLine(const TargetRecord& record, TargetLine& line) {
+  static constexpr TargetLine kBlankLine = blankLine();
+  line = kBlankLine;
   TargetCursor cursor(line);
   cursor.put(record.scaledFrequency);
   cursor.put(record.leadZero);
@@ -68,8 +65,6 @@ void formatTargetLine(const TargetRecord& record, TargetLine& line) {
   cursor.put(record.fixedOne);
   cursor.put(record.fixedCode);
   cursor.put(record.blankTail);
-  line[kTargetColumns] = '\r';
-  line[kTargetColumns + 1] = '\n';
 }
 
 }  // namespace zeph::formats
