@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace zeph::platform {
 
-using FileHandle = int;
+// Wide enough for a descriptor or a handle, whichever the system gives.
+using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
 // Why the system refused to open a file, in the converter's own terms.

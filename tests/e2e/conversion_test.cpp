@@ -35,8 +35,7 @@ std::string workedTargetWith(std::string_view frequencyField) {
 }
 
 std::string conversionError(const TempDir& dir) {
-  const std::string source = (std::filesystem::canonical(dir.path()) / kSourceName).string();
-  return "forrtl: severe (64): input conversion error, unit 55, file " + source + "\r\r\n";
+  return "forrtl: severe (64): input conversion error, unit 55, file " + shownFullName(dir / kSourceName) + "\r\r\n";
 }
 
 void expectSuccess(const RunResult& run) {

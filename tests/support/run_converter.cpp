@@ -1,5 +1,6 @@
 #include "support/run_converter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,6 +13,26 @@
 namespace zeph::testing {
 std::string converterPath() { return ZEPH2MORVA_BINARY; }
 std::string faultLibraryPath() { return ZEPH_FAULT_LIBRARY; }
+
+std::vector<std::string> converterLauncher() {
+#ifdef ZEPH2MORVA_WINE
+  return {ZEPH2MORVA_WINE};
+#else
+  return {};
+#endif
+}
+
+std::string shownFullName(const std::filesystem::path& file) {
+  // The directory as the system resolves it; the file itself as named, since
+  // the converter names it without following a link.
+  std::string name = (std::filesystem::weakly_canonical(file.parent_path()) / file.filename()).string();
+#ifdef ZEPH2MORVA_WINE
+  // Wine shows the whole Linux tree as drive Z:.
+  std::replace(name.begin(), name.end(), '/', '\\');
+  name.insert(0, "Z:");
+#endif
+  return name;
+}
 
 RunResult runConverter(const std::filesystem::path& directory, const RunOptions& options) {
   int errorPipe[2];
@@ -37,8 +58,9 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
   for (std::string& text : environmentText) environmentPointers.push_back(text.data());
   environmentPointers.push_back(nullptr);
 
-  std::string program = converterPath();
-  std::vector<std::string> argumentText{program};
+  std::vector<std::string> argumentText = converterLauncher();
+  argumentText.push_back(converterPath());
+  const std::string program = argumentText.front();
   argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argumentPointers;
   for (std::string& text : argumentText) argumentPointers.push_back(text.data());

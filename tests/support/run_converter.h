@@ -34,6 +34,15 @@ struct RunResult {
 
 std::string converterPath();
 std::string faultLibraryPath();
+
+// What starts the converter ahead of its own path: nothing for the native
+// binary; Wine for the Windows binary, when these tests are built for it.
+std::vector<std::string> converterLauncher();
+
+// The file's full name as the converter shows it in diagnostics: the path
+// itself for the native binary; under Wine, drive Z: and backslashes.
+std::string shownFullName(const std::filesystem::path& file);
+
 RunResult runConverter(const std::filesystem::path& directory, const RunOptions& options = {});
 
 // The unprivileged user tests drop to, when the tests run as root.

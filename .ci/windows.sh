@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The native Windows program: installs the MinGW-w64 cross compiler and Wine
+# when missing, cross-builds zeph2morva.exe with its unit tests into
+# build-win, builds the host-side end-to-end tests of the .exe into
+# build-wine-tests, and runs both under Wine. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+missing=()
+for package in cmake g++ libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Wine's own chatter would mix with the standard error the tests compare.
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-zeph2morva}"
+mkdir -p "$WINEPREFIX"
+
+# One Wine server for the whole run, with its streams on /dev/null: a server
+# started by a program under test would inherit the pipes that the tests
+# read and keep them open. As root the server gives up the right to ignore
+# file permissions, so that a read-only file is read-only for Windows too.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+server=(wineserver -p)
+if [[ $(id -u) == 0 ]]; then
+  server=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- "${server[@]}")
+fi
+"${server[@]}" </dev/null >/dev/null 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# A fresh machine has no prefix yet: make it now, quietly, rather than in
+# the first test.
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  wineboot -i </dev/null >/dev/null 2>&1
+fi
+# Wine's own services start with the first program and then stay for the
+# server's life, holding whatever streams that program had: give them none.
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build build-win -j2
+cmake -S tests/wine -B build-wine-tests -DZEPH_WINDOWS_BUILD_DIR="$root/build-win"
+cmake --build build-wine-tests -j2
+
+ctest --test-dir build-win --output-on-failure
+ctest --test-dir build-wine-tests --output-on-failure

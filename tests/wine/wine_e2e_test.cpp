@@ -1,0 +1,407 @@
+// The Windows program under Wine, where Windows differs from Linux: full
+// names with a drive and backslashes, the system's own texts, a sharing
+// conflict with a second Windows process, the read-only attribute, a
+// directory where a file should be, the exit status that the Linux parent
+// sees, and control-C. The conversion itself is checked by the shared
+// end-to-end tests built into the same program.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_converter.h"
+#include "support/temp_dir.h"
+
+namespace zeph::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kGoodSource = "       3  1  2  2  0  2   0    A                        12.3456789\r\n";
+constexpr std::string_view kGoodTarget = " 12345.67890     3    1  -  4      2       +  3  1   1005         \r\n";
+constexpr std::string_view kDroppedSource = "       3  1  2  2  0  2   0    a                        12.3456789\r\n";
+constexpr std::string_view kLetterInJ = "       x  1  2  2  0  2   0    A                        12.3456789\r\n";
+
+// Windows error codes whose texts the tests ask the system for.
+constexpr int kInvalidHandle = 6;
+constexpr int kSharingViolation = 32;
+constexpr int kDiskFull = 112;
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string times(std::string_view text, int count) {
+  std::string result;
+  for (int i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+// --- Wine itself -----------------------------------------------------------
+
+struct Finished {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a program with standard input and error on /dev/null and waits for
+// it, keeping what it writes to standard output when asked to.
+Finished runQuietly(const std::vector<std::string>& command, bool keepOutput = true) {
+  int output[2];
+  if (pipe2(output, O_CLOEXEC) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    const int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, STDIN_FILENO);
+    dup2(keepOutput ? output[1] : nothing, STDOUT_FILENO);
+    dup2(nothing, STDERR_FILENO);
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    execvp(arguments[0], arguments.data());
+    _exit(127);
+  }
+  close(output[1]);
+  Finished finished;
+  char block[4096];
+  for (ssize_t count; (count = read(output[0], block, sizeof block)) != 0;) {
+    if (count > 0) finished.output.append(block, static_cast<std::size_t>(count));
+    if (count < 0 && errno != EINTR) break;
+  }
+  close(output[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
+  return finished;
+}
+
+// One Wine server for every run, started with its streams away from the
+// pipes the tests read (a server that inherited them would keep them open
+// after the program ends). Under root it runs without the right to ignore
+// file permissions, so that a read-only file is read-only for Windows too.
+class WineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("WINEDEBUG", "-all", 1);
+    std::vector<std::string> server = {"wineserver", "-p"};
+    if (geteuid() == 0) {
+      server.insert(server.begin(), {"setpriv", "--bounding-set", "-dac_override,-dac_read_search,-fowner", "--"});
+    }
+    // Exits at once, whether it started a server or found one running.
+    runQuietly(server, false);
+    // The first program makes a missing prefix, noisily, and starts Wine's
+    // own services, which stay and keep the streams they were given: none.
+    ASSERT_EQ(runQuietly({ZEPH2MORVA_WINE, ZEPH_WINE_HELPER, "text", "2"}, false).status, 0) << "Wine does not run";
+  }
+};
+
+const auto* const kWine = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+// The system's own text for a Windows error code, as FormatMessageA gives it.
+std::string systemText(int code) {
+  const Finished text = runQuietly({ZEPH2MORVA_WINE, ZEPH_WINE_HELPER, "text", std::to_string(code)});
+  EXPECT_EQ(text.status, 0) << "no text for " << code;
+  return text.output;
+}
+
+// The system-error line as standard error receives it: the system's text
+// ends in CR LF, and the text stream turns its LF into CR LF.
+std::string systemLine(int code) {
+  const std::string text = systemText(code);
+  EXPECT_TRUE(text.ends_with("\r\n")) << text;
+  return "forrtl: " + text.substr(0, text.size() - 2) + "\r\r\n";
+}
+
+std::string severeLine(int number, std::string_view text, int unit, std::string_view name) {
+  return "forrtl: severe (" + std::to_string(number) + "): " + std::string(text) + ", unit " + std::to_string(unit) +
+         ", file " + std::string(name) + "\r\r\n";
+}
+
+// A second Windows process that holds a file open for reading and shares it
+// only for reading, until it is let go.
+class Holder {
+ public:
+  explicit Holder(const std::string& windowsName) {
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return;
+    process_ = fork();
+    if (process_ == 0) {
+      const int nothing = open("/dev/null", O_WRONLY);
+      dup2(input[0], STDIN_FILENO);
+      dup2(output[1], STDOUT_FILENO);
+      dup2(nothing, STDERR_FILENO);
+      execl(ZEPH2MORVA_WINE, ZEPH2MORVA_WINE, ZEPH_WINE_HELPER, "hold", windowsName.c_str(), nullptr);
+      _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    release_ = input[1];
+    char block[256];
+    ssize_t count = 0;
+    while (!said_.ends_with('\n') && (count = read(output[0], block, sizeof block)) > 0) {
+      said_.append(block, static_cast<std::size_t>(count));
+    }
+    close(output[0]);
+  }
+  ~Holder() { letGo(); }
+
+  const std::string& said() const { return said_; }
+
+  int letGo() {
+    if (release_ >= 0) close(release_);
+    release_ = -1;
+    int status = 0;
+    if (process_ > 0) {
+      while (waitpid(process_, &status, 0) < 0 && errno == EINTR) {
+      }
+      process_ = -1;
+    }
+    return status;
+  }
+
+ private:
+  pid_t process_ = -1;
+  int release_ = -1;
+  std::string said_;
+};
+
+// --- Names ------------------------------------------------------------------
+
+TEST(WindowsNames, TheFullNameHasTheDriveAndBackslashesUpTo255Characters) {
+  // Wine shows the Linux tree as drive Z:, so the full name is two bytes
+  // longer than the Linux path: "Z:" + cwd + "\" + the 22 bytes of the name.
+  struct Case {
+    std::size_t fullNameLength;
+    bool fullNameShown;
+  };
+  for (const Case c : {Case{120, true}, Case{255, true}, Case{256, false}}) {
+    SCOPED_TRACE(c.fullNameLength);
+    TempDir dir;
+    const std::size_t cwdLength = c.fullNameLength - 2 - 1 - kSourceName.size();
+    const std::string base = fs::canonical(dir.path()).string();
+    ASSERT_LT(base.size() + 1, cwdLength);
+    const fs::path folder = fs::path(base) / std::string(cwdLength - base.size() - 1, 'd');
+    fs::create_directory(folder);
+    std::string name = "Z:" + folder.string() + "\\" + std::string(kSourceName);
+    for (char& byte : name) byte = byte == '/' ? '\\' : byte;
+    ASSERT_EQ(name.size(), c.fullNameLength);
+
+    const std::string source = std::string(kGoodSource) + std::string(kLetterInJ);
+    std::ofstream(folder / kSourceName, std::ios::binary) << source;
+    const RunResult run = runConverter(folder);
+    EXPECT_EQ(run.standardError,
+              severeLine(64, "input conversion error", 55, c.fullNameShown ? name : std::string(kSourceName)));
+    EXPECT_EQ(run.exitStatus, 64);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(readFile(folder / kTargetName), kGoodTarget);
+  }
+}
+
+// --- Opening refused by the system itself ------------------------------------
+
+TEST(WindowsOpenRefusals, ADirectoryIsNoFileToOpen) {
+  // Windows refuses a directory as access denied, even for reading alone.
+  for (const int unit : {55, 58}) {
+    SCOPED_TRACE(unit);
+    TempDir dir;
+    if (unit == 55) {
+      fs::create_directory(dir / kSourceName);
+    } else {
+      dir.write(kSourceName, kGoodSource);
+      fs::create_directory(dir / kTargetName);
+    }
+    const RunResult run = runConverter(dir.path());
+    const fs::path file = dir / (unit == 55 ? kSourceName : kTargetName);
+    EXPECT_EQ(run.standardError, severeLine(9, "permission to access file denied", unit, shownFullName(file)));
+    EXPECT_EQ(run.exitStatus, 9);
+    if (unit == 55) {
+      EXPECT_FALSE(dir.exists(kTargetName));
+    } else {
+      EXPECT_EQ(dir.read(kSourceName), kGoodSource);
+    }
+  }
+}
+
+TEST(WindowsOpenRefusals, SourceHeldByAnotherProcessWithoutWriteSharing) {
+  TempDir dir;
+  dir.write(kSourceName, kGoodSource);
+  const std::string expectedSystemLine = systemLine(kSharingViolation);
+  Holder holder(shownFullName(dir / kSourceName));
+  ASSERT_EQ(holder.said(), "held\n");
+
+  const RunResult run = runConverter(dir.path());
+  EXPECT_EQ(holder.letGo(), 0);
+  EXPECT_EQ(run.standardError,
+            expectedSystemLine + severeLine(30, "open failure", 55, shownFullName(dir / kSourceName)));
+  EXPECT_EQ(run.exitStatus, 30);
+  EXPECT_FALSE(dir.exists(kTargetName)) << "the target was touched";
+  EXPECT_EQ(dir.read(kSourceName), kGoodSource);
+
+  // Let go, the same source converts.
+  const RunResult again = runConverter(dir.path());
+  EXPECT_EQ(again.exitStatus, 0);
+  EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
+}
+
+TEST(WindowsOpenRefusals, ReadOnlyFilesTakeTheReadOnlyFallBack) {
+  // Wine gives a file without write permission the read-only attribute.
+  const auto makeReadOnly = [](const fs::path& file) {
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  };
+  const std::string oldTarget = "an older target\r\n";
+  struct Case {
+    const char* what;
+    bool readOnlySource;
+    bool readOnlyTarget;
+    std::string source;
+    int status;
+    std::string targetAfter;
+  };
+  const Case cases[] = {
+      {"read-only source is read as usual", true, false, times(kGoodSource, 2), 0, times(kGoodTarget, 2)},
+      {"read-only target and a converted line", false, true, std::string(kDroppedSource) + std::string(kGoodSource),
+       47, oldTarget},
+      {"read-only target and no converted line", false, true, std::string(kDroppedSource), 0, oldTarget},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write(kSourceName, c.source);
+    if (c.readOnlySource) makeReadOnly(dir / kSourceName);
+    if (c.readOnlyTarget) {
+      dir.write(kTargetName, oldTarget);
+      makeReadOnly(dir / kTargetName);
+    }
+    const RunResult run = runConverter(dir.path());
+    EXPECT_EQ(run.exitStatus, c.status)
+        << "a wine server that runs as root with CAP_DAC_OVERRIDE lets Windows write read-only files";
+    EXPECT_EQ(run.standardError, c.status == 0 ? std::string()
+                                               : severeLine(47, "write to READONLY file", 58,
+                                                            shownFullName(dir / kTargetName)));
+    EXPECT_EQ(dir.read(kTargetName), c.targetAfter);
+    EXPECT_EQ(dir.read(kSourceName), c.source);
+  }
+}
+
+// --- Writing refused by the system itself --------------------------------------
+
+TEST(WindowsWriteRefusals, TheSystemsTextThenErrorDuringWrite) {
+  struct Case {
+    const char* device;
+    int systemError;
+  };
+  // A full device takes no byte; the null device takes the line but
+  // cannot be cut.
+  for (const Case c : {Case{"/dev/full", kDiskFull}, Case{"/dev/null", kInvalidHandle}}) {
+    SCOPED_TRACE(c.device);
+    TempDir dir;
+    dir.write(kSourceName, times(kGoodSource, 3));
+    fs::create_symlink(c.device, dir / kTargetName);
+    const std::string expectedSystemLine = systemLine(c.systemError);
+    const RunResult run = runConverter(dir.path());
+    EXPECT_EQ(run.standardError,
+              expectedSystemLine + severeLine(38, "error during write", 58, shownFullName(dir / kTargetName)));
+    EXPECT_EQ(run.exitStatus, 38);
+    EXPECT_EQ(dir.read(kSourceName), times(kGoodSource, 3));
+  }
+}
+
+// --- The traceback ----------------------------------------------------------------
+
+TEST(WindowsTraceback, FollowsASevereLineUnlessSwitchedOff) {
+  const std::string heading = "Image              PC        Routine            Line        Source             \r\n";
+  struct Case {
+    std::optional<std::string> setting;
+    bool block;
+  };
+  for (const Case& c : {Case{std::nullopt, true}, Case{"0", true}, Case{"", true}, Case{"yes", false},
+                        Case{"1", false}, Case{"TRUE", false}}) {
+    SCOPED_TRACE(c.setting.value_or("(not set)"));
+    TempDir dir;
+    dir.write(kSourceName, kLetterInJ);
+    RunOptions options;
+    options.keepTraceback = true;
+    if (c.setting) options.environment = {{"FOR_DISABLE_STACK_TRACE", *c.setting}};
+    const RunResult run = runConverter(dir.path(), options);
+    EXPECT_EQ(run.exitStatus, 64);
+    const std::string line = severeLine(64, "input conversion error", 55, shownFullName(dir / kSourceName));
+    ASSERT_TRUE(run.standardError.starts_with(line)) << run.standardError;
+    const std::string block = run.standardError.substr(line.size());
+    if (!c.block) {
+      EXPECT_EQ(block, "");
+      continue;
+    }
+    ASSERT_TRUE(block.starts_with(heading)) << block;
+    // Frame lines: image, program counter, routine, line and source, each
+    // line ended by CR LF; this program's own frames are among them.
+    std::size_t frames = 0;
+    bool ownFrame = false;
+    for (std::size_t at = heading.size(); at < block.size(); ++frames) {
+      const std::size_t end = block.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << block;
+      const std::string frame = block.substr(at, end - at);
+      EXPECT_EQ(frame.find('\n'), std::string::npos) << frame;
+      EXPECT_TRUE(frame.ends_with("  Unknown  Unknown")) << frame;
+      ownFrame = ownFrame || frame.starts_with("zeph2morva.exe     ");
+      at = end + 2;
+    }
+    EXPECT_GE(frames, 1u);
+    EXPECT_LE(frames, 20u);
+    EXPECT_TRUE(ownFrame) << block;
+  }
+}
+
+// --- Console events ---------------------------------------------------------------
+
+TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAndStatusZero) {
+  // Wine turns an interrupt signal into the console's control-C event. The
+  // source is a named pipe, so the run waits for more input when it comes.
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / kSourceName).c_str(), 0600), 0);
+  RunOptions options;
+  options.keepTraceback = true;  // an event never brings one
+  options.whileRunning = [&dir](pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int pipe = -1;
+    while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(pipe, 0) << "the converter never opened its source";
+    const std::string lines = times(kGoodSource, 2);
+    ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    struct stat target {};
+    while ((stat((dir / kTargetName).c_str(), &target) != 0 || target.st_size < 2 * 68) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGINT);
+    close(pipe);
+  };
+  const RunResult run = runConverter(dir.path(), options);
+  EXPECT_EQ(run.killedBy, 0);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.standardError, "forrtl: error (200): program aborting due to control-C event\r\r\n");
+  EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
+}
+
+}  // namespace
+}  // namespace zeph::testing
