@@ -9,7 +9,9 @@
 //   ZEPH_FAULT_CLOSE=n:errno      the n-th close of a file fails (the file is closed all the same)
 //   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation of exactly a or b bytes fails
 //   ZEPH_FAULT_REALLOC_ABOVE=n    every reallocation to more than n bytes fails
-//   ZEPH_FAULT_ALLOC=n            the n-th allocation (malloc or realloc) fails
+//   ZEPH_FAULT_ALLOC=n            the n-th allocation (malloc or realloc) of the
+//                                 main thread fails; other threads' allocations
+//                                 (a sanitizer runtime's, say) are left alone
 //   ZEPH_LOG_STDERR_WRITES=path   appends the byte count of every write to
 //                                 standard error to the file, one per line
 //
@@ -115,6 +117,8 @@ __attribute__((constructor)) void readFaults() {
   if (const char* limit = getenv("ZEPH_FAULT_REALLOC_ABOVE")) reallocLimit = strtol(limit, nullptr, 10);
 }
 
+bool onMainThread() { return syscall(SYS_gettid) == getpid(); }
+
 bool isStandardStream(int fd) { return fd <= STDERR_FILENO; }
 
 long failWith(long error) {
@@ -180,7 +184,7 @@ int close(int fd) {
 }
 
 void* malloc(size_t size) {
-  if (allocFault.strikes()) {
+  if (onMainThread() && allocFault.strikes()) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -194,7 +198,7 @@ void* malloc(size_t size) {
 }
 
 void* realloc(void* pointer, size_t size) {
-  if (allocFault.strikes()) {
+  if (onMainThread() && allocFault.strikes()) {
     errno = ENOMEM;
     return nullptr;
   }
