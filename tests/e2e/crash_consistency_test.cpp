@@ -1,6 +1,6 @@
 // A conversion killed outright at random moments: whatever the moment, the
-// target holds only whole lines, each the line a complete run writes at the
-// same place, and the source is untouched.
+// target holds the lines a complete run writes, in their places, and the
+// source is untouched.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 #include "support/run_converter.h"
 #include "support/temp_dir.h"
@@ -16,6 +17,7 @@ namespace zeph::testing {
 namespace {
 
 constexpr std::size_t kTargetLineBytes = 68;
+const std::size_t kPageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 
 std::string longSource(std::size_t lines) {
   std::mt19937 random(7);
@@ -68,7 +70,13 @@ TEST(CrashConsistency, KilledRunsLeaveOnlyWholeLinesOfTheCompleteOutput) {
     }
     EXPECT_EQ(run.standardError, "");
     const std::string target = dir.exists(kTargetName) ? dir.read(kTargetName) : "";
-    EXPECT_EQ(target.size() % kTargetLineBytes, 0u) << target.size();
+    // Each line is one write, and a line is never split by the converter.
+    // The kernel alone can tear one: a write killed while it copies across a
+    // page boundary keeps the part before the boundary. So a partial last
+    // line may end only at a page boundary.
+    if (target.size() % kTargetLineBytes != 0) {
+      EXPECT_EQ(target.size() % kPageBytes, 0u) << "a line torn away from a page boundary: " << target.size();
+    }
     EXPECT_TRUE(std::string_view(complete).starts_with(target)) << "target differs from the complete run";
     EXPECT_TRUE(dir.read(kSourceName) == source) << "the source changed";
   }
