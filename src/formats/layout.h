@@ -25,7 +25,7 @@ constexpr FieldSpec skip(std::uint8_t columns) { return {FieldSpec::Kind::Skip, 
 // before it is cut short.
 struct PlacedField {
   std::size_t column = 0;
-  FieldSpec spec{};
+  FieldSpec fieldSpec{};
 };
 
 // The data fields of a layout at their columns, in layout order; entries
@@ -35,9 +35,9 @@ constexpr std::array<PlacedField, N> placeDataFields(const std::array<FieldSpec,
   std::array<PlacedField, N> placed{};
   std::size_t column = 0;
   std::size_t count = 0;
-  for (const FieldSpec& spec : layout) {
-    if (spec.kind != FieldSpec::Kind::Skip) placed[count++] = {column, spec};
-    column += spec.width;
+  for (const FieldSpec& fieldSpec : layout) {
+    if (fieldSpec.kind != FieldSpec::Kind::Skip) placed[count++] = {column, fieldSpec};
+    column += fieldSpec.width;
   }
   return placed;
 }
@@ -46,7 +46,7 @@ constexpr std::array<PlacedField, N> placeDataFields(const std::array<FieldSpec,
 template <std::size_t N>
 constexpr std::size_t layoutColumns(const std::array<FieldSpec, N>& layout) {
   std::size_t columns = 0;
-  for (const FieldSpec& spec : layout) columns += spec.width;
+  for (const FieldSpec& fieldSpec : layout) columns += fieldSpec.width;
   return columns;
 }
 

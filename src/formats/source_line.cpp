@@ -10,8 +10,8 @@ namespace zeph::formats {
 namespace {
 
 constexpr bool numericFieldsFitTheReaders() {
-  for (const FieldSpec& spec : kSourceLayout) {
-    if (spec.kind != FieldSpec::Kind::Skip && spec.width > kLongestNumericField) return false;
+  for (const FieldSpec& fieldSpec : kSourceLayout) {
+    if (fieldSpec.kind != FieldSpec::Kind::Skip && fieldSpec.width > kLongestNumericField) return false;
   }
   return true;
 }
@@ -45,10 +45,10 @@ class SourceCursor {
   // The text of the next data field, after the skips before it.
   std::string_view nextText(FieldSpec::Kind kind) {
     while (kSourceLayout[field_].kind == FieldSpec::Kind::Skip) column_ += kSourceLayout[field_++].width;
-    const FieldSpec spec = kSourceLayout[field_++];
-    assert(spec.kind == kind);
+    const FieldSpec fieldSpec = kSourceLayout[field_++];
+    assert(fieldSpec.kind == kind);
 
-    std::size_t width = spec.width;
+    std::size_t width = fieldSpec.width;
     std::size_t next = column_ + width;
     const std::size_t inLine = column_ < line_.size() ? std::min(width, line_.size() - column_) : 0;
     if (kind != FieldSpec::Kind::Char && inLine > 0) {
@@ -87,7 +87,7 @@ class PlacedCursor {
   }
   bool read(double& value) {
     const std::string_view text = nextText();
-    const std::optional<double> read = readFixed(text, kPlacedFields[field_ - 1].spec.decimals);
+    const std::optional<double> read = readFixed(text, kPlacedFields[field_ - 1].fieldSpec.decimals);
     if (read) value = *read;
     return read.has_value();
   }
@@ -106,7 +106,7 @@ class PlacedCursor {
 
   std::string_view nextText() {
     const PlacedField& field = kPlacedFields[field_++];
-    return {line_.data() + field.column, field.spec.width};
+    return {line_.data() + field.column, field.fieldSpec.width};
   }
 
   std::string_view line_;

@@ -28,7 +28,7 @@ class TargetCursor {
   void put(std::int32_t value) { formatInteger(value, nextField()); }
   void put(double value) {
     const std::span<char> field = nextField();
-    formatFixed(value, kPlacedFields[field_ - 1].spec.decimals, field);
+    formatFixed(value, kPlacedFields[field_ - 1].fieldSpec.decimals, field);
   }
   void put(char value) { formatChar({&value, 1}, nextField()); }
   void put(const std::array<char, 6>& value) { formatChar({value.data(), value.size()}, nextField()); }
@@ -38,7 +38,7 @@ class TargetCursor {
 
   std::span<char> nextField() {
     const PlacedField& field = kPlacedFields[field_++];
-    return {line_.data() + field.column, field.spec.width};
+    return {line_.data() + field.column, field.fieldSpec.width};
   }
 
   TargetLine& line_;
