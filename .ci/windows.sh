@@ -47,5 +47,5 @@ cmake --build build-win -j2
 cmake -S tests/wine -B build-wine-tests -DZEPH_WINDOWS_BUILD_DIR="$root/build-win"
 cmake --build build-wine-tests -j2
 
-ctest --test-dir build-win --output-on-failure
-ctest --test-dir build-wine-tests --output-on-failure
+ctest --test-dir build-win --output-on-failure --timeout 300
+ctest --test-dir build-wine-tests --output-on-failure --timeout 120

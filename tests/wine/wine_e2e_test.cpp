@@ -324,6 +324,38 @@ TEST(WindowsWriteRefusals, TheSystemsTextThenErrorDuringWrite) {
   }
 }
 
+// --- Exit statuses ------------------------------------------------------------------
+
+TEST(WindowsExitStatus, AWindowsParentSeesTheWholeCodeALinuxParentItsLowByte) {
+  struct Case {
+    const char* what;
+    std::string source;
+    bool readOnlyTarget;
+    const char* windowsStatus;
+    int linuxStatus;
+  };
+  const Case cases[] = {
+      {"normal end", times(kGoodSource, 2), false, "exit 0x00000000\n", 0},
+      {"input conversion error", std::string(kLetterInJ), false, "exit 0xC0000040\n", 64},
+      {"write to a read-only target", std::string(kGoodSource), true, "exit 0xC000002F\n", 47},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write(kSourceName, c.source);
+    if (c.readOnlyTarget) {
+      dir.write(kTargetName, "");
+      fs::permissions(dir / kTargetName, fs::perms::all, fs::perm_options::remove);
+      fs::permissions(dir / kTargetName, fs::perms::owner_read, fs::perm_options::add);
+    }
+    const Finished windowsParent =
+        runQuietly({ZEPH2MORVA_WINE, ZEPH_WINE_HELPER, "run", shownFullName(dir.path()), shownFullName(converterPath())});
+    EXPECT_EQ(windowsParent.status, 0);
+    EXPECT_EQ(windowsParent.output, c.windowsStatus);
+    EXPECT_EQ(runConverter(dir.path()).exitStatus, c.linuxStatus);
+  }
+}
+
 // --- The traceback ----------------------------------------------------------------
 
 TEST(WindowsTraceback, FollowsASevereLineUnlessSwitchedOff) {
@@ -394,6 +426,13 @@ TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAndStatusZero) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(child, SIGINT);
+    // Should the event be lost, the run would wait for ever: stop it.
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended.si_pid == 0) kill(child, SIGKILL);
     close(pipe);
   };
   const RunResult run = runConverter(dir.path(), options);

@@ -3,9 +3,12 @@
 //                           writing, says "held" on standard output and
 //                           keeps it until standard input ends;
 //   wine_helper text CODE   writes the system's own text for the error code
-//                           to standard output, exactly as the system gives it.
+//                           to standard output, exactly as the system gives it;
+//   wine_helper run DIR EXE runs EXE in the folder DIR and writes the exit
+//                           status that it, a Windows parent, sees.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,11 +46,32 @@ int text(const char* code) {
   return 0;
 }
 
+int run(const char* folder, const char* program) {
+  std::string commandLine = std::string("\"") + program + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &startup, &process)) {
+    say("not started " + std::to_string(GetLastError()) + "\n");
+    return 1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  char text[32];
+  std::snprintf(text, sizeof text, "exit 0x%08lX\n", static_cast<unsigned long>(status));
+  say(text);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "hold") == 0) return hold(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "text") == 0) return text(argv[2]);
-  say("usage: wine_helper hold FILE | text CODE\n");
+  if (argc == 4 && std::strcmp(argv[1], "run") == 0) return run(argv[2], argv[3]);
+  say("usage: wine_helper hold FILE | text CODE | run DIR EXE\n");
   return 2;
 }
