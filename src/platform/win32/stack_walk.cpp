@@ -3,47 +3,28 @@
 #include <windows.h>
 
 #include <imagehlp.h>
-// The header names the walking call after the program's own walk result.
+// The header makes StackWalk a macro, which would rename this program's own
+// StackWalk type.
 #undef StackWalk
 
 #include <cstring>
 
-namespace zeph::platform {
-namespace {
-
-// The stack walker's calls, in the forms that fit the processor: on x64 the
-// walker's frames and callbacks carry 64-bit addresses.
+// The stack walker is used in its x64 forms, whose frames and callbacks carry
+// 64-bit addresses; other processors go without a traceback.
 #if defined(__x86_64__) || defined(_M_X64)
 #define ZEPH_STACK_WALKABLE 1
-constexpr DWORD kMachine = IMAGE_FILE_MACHINE_AMD64;
-constexpr const char* kStackWalkName = "StackWalk64";
-constexpr const char* kFunctionTableAccessName = "SymFunctionTableAccess64";
-using WalkFrame = STACKFRAME64;
-using FunctionTableAccess = PFUNCTION_TABLE_ACCESS_ROUTINE64;
-using StackWalkCall = BOOL(WINAPI*)(DWORD, HANDLE, HANDLE, WalkFrame*, PVOID, PREAD_PROCESS_MEMORY_ROUTINE64,
-                                    FunctionTableAccess, PGET_MODULE_BASE_ROUTINE64, PTRANSLATE_ADDRESS_ROUTINE64);
-void startFrame(WalkFrame& frame, const CONTEXT& context) {
-  frame.AddrPC.Offset = context.Rip;
-  frame.AddrFrame.Offset = context.Rbp;
-  frame.AddrStack.Offset = context.Rsp;
-}
-#elif defined(__i386__) || defined(_M_IX86)
-#define ZEPH_STACK_WALKABLE 1
-constexpr DWORD kMachine = IMAGE_FILE_MACHINE_I386;
-constexpr const char* kStackWalkName = "StackWalk";
-constexpr const char* kFunctionTableAccessName = "SymFunctionTableAccess";
-using WalkFrame = STACKFRAME;
-using FunctionTableAccess = PFUNCTION_TABLE_ACCESS_ROUTINE;
-using StackWalkCall = BOOL(WINAPI*)(DWORD, HANDLE, HANDLE, WalkFrame*, PVOID, PREAD_PROCESS_MEMORY_ROUTINE,
-                                    FunctionTableAccess, PGET_MODULE_BASE_ROUTINE, PTRANSLATE_ADDRESS_ROUTINE);
-void startFrame(WalkFrame& frame, const CONTEXT& context) {
-  frame.AddrPC.Offset = context.Eip;
-  frame.AddrFrame.Offset = context.Ebp;
-  frame.AddrStack.Offset = context.Esp;
-}
+#else
 #define ZEPH_STACK_WALKABLE 0
 #endif
 
+namespace zeph::platform {
+
+#if ZEPH_STACK_WALKABLE
+namespace {
+
+using StackWalkCall = BOOL(WINAPI*)(DWORD, HANDLE, HANDLE, STACKFRAME64*, PVOID, PREAD_PROCESS_MEMORY_ROUTINE64,
+                                    PFUNCTION_TABLE_ACCESS_ROUTINE64, PGET_MODULE_BASE_ROUTINE64,
+                                    PTRANSLATE_ADDRESS_ROUTINE64);
 using SymInitializeCall = BOOL(WINAPI*)(HANDLE, PCSTR, BOOL);
 using SymCleanupCall = BOOL(WINAPI*)(HANDLE);
 
@@ -58,12 +39,11 @@ Call lookUp(HMODULE library, const char* name) {
   return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-#if ZEPH_STACK_WALKABLE
 struct Walker {
   StackWalkCall stackWalk = nullptr;
   SymInitializeCall symInitialize = nullptr;
   SymCleanupCall symCleanup = nullptr;
-  FunctionTableAccess functionTableAccess = nullptr;
+  PFUNCTION_TABLE_ACCESS_ROUTINE64 functionTableAccess = nullptr;
 
   bool complete() const { return stackWalk && symInitialize && symCleanup && functionTableAccess; }
 };
@@ -74,10 +54,10 @@ const Walker& walker() {
   static const Walker found = [] {
     Walker calls;
     if (const HMODULE library = LoadLibraryA("imagehlp.dll")) {
-      calls.stackWalk = lookUp<StackWalkCall>(library, kStackWalkName);
+      calls.stackWalk = lookUp<StackWalkCall>(library, "StackWalk64");
       calls.symInitialize = lookUp<SymInitializeCall>(library, "SymInitialize");
       calls.symCleanup = lookUp<SymCleanupCall>(library, "SymCleanup");
-      calls.functionTableAccess = lookUp<FunctionTableAccess>(library, kFunctionTableAccessName);
+      calls.functionTableAccess = lookUp<PFUNCTION_TABLE_ACCESS_ROUTINE64>(library, "SymFunctionTableAccess64");
     }
     return calls;
   }();
@@ -94,56 +74,58 @@ std::string_view imageAt(std::uintptr_t address, std::size_t slot) {
   char* name = imageNames[slot];
   const DWORD length = GetModuleFileNameA(module, name, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return {};
-  std::string_view path(name, length);
+  const std::string_view path(name, length);
   const std::size_t separator = path.find_last_of("\\/");
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-#endif
-
 }  // namespace
 
 std::optional<StackWalk> walkStack(std::span<StackFrame> frames) {
-#if !ZEPH_STACK_WALKABLE
-  static_cast<void>(frames);
-  return std::nullopt;
-#else
-    const Walker& calls = walker();
-    if (!calls.complete()) return std::nullopt;
-    const HANDLE process = GetCurrentProcess();
-    const HANDLE thread = GetCurrentThread();
-    if (!calls.symInitialize(process, nullptr, TRUE)) return std::nullopt;
+  const Walker& calls = walker();
+  if (!calls.complete()) return std::nullopt;
+  const HANDLE process = GetCurrentProcess();
+  const HANDLE thread = GetCurrentThread();
+  if (!calls.symInitialize(process, nullptr, TRUE)) return std::nullopt;
 
-    CONTEXT context;
-    std::memset(&context, 0, sizeof context);
-    RtlCaptureContext(&context);
-    WalkFrame frame;
-    std::memset(&frame, 0, sizeof frame);
-    startFrame(frame, context);
-    frame.AddrPC.Mode = AddrModeFlat;
-    frame.AddrFrame.Mode = AddrModeFlat;
-    frame.AddrStack.Mode = AddrModeFlat;
+  CONTEXT context;
+  std::memset(&context, 0, sizeof context);
+  RtlCaptureContext(&context);
+  STACKFRAME64 frame;
+  std::memset(&frame, 0, sizeof frame);
+  frame.AddrPC.Offset = context.Rip;
+  frame.AddrFrame.Offset = context.Rbp;
+  frame.AddrStack.Offset = context.Rsp;
+  frame.AddrPC.Mode = AddrModeFlat;
+  frame.AddrFrame.Mode = AddrModeFlat;
+  frame.AddrStack.Mode = AddrModeFlat;
 
-    StackWalk walk;
-    // The first frame is this function's own.
-    bool own = true;
-    while (walk.count < frames.size() && walk.count < kMostFrames &&
-           calls.stackWalk(kMachine, process, thread, &frame, &context, nullptr, calls.functionTableAccess, nullptr,
-                           nullptr)) {
-      if (frame.AddrPC.Offset == 0) break;
-      if (own) {
-        own = false;
-        continue;
-      }
-      StackFrame& shown = frames[walk.count];
-      shown.programCounter = static_cast<std::uintptr_t>(frame.AddrPC.Offset);
-      shown.image = imageAt(shown.programCounter, walk.count);
-      shown.routine = {};
-      ++walk.count;
+  StackWalk walk;
+  // The first frame is this function's own.
+  bool own = true;
+  while (walk.count < frames.size() && walk.count < kMostFrames &&
+         calls.stackWalk(IMAGE_FILE_MACHINE_AMD64, process, thread, &frame, &context, nullptr,
+                         calls.functionTableAccess, nullptr, nullptr)) {
+    if (frame.AddrPC.Offset == 0) break;
+    if (own) {
+      own = false;
+      continue;
     }
-    calls.symCleanup(process);
-    return walk;
-#endif
+    StackFrame& shown = frames[walk.count];
+    shown.programCounter = static_cast<std::uintptr_t>(frame.AddrPC.Offset);
+    shown.image = imageAt(shown.programCounter, walk.count);
+    // The walker gives no routine names.
+    shown.routine = {};
+    ++walk.count;
+  }
+  calls.symCleanup(process);
+  return walk;
 }
+
+#else
+
+std::optional<StackWalk> walkStack(std::span<StackFrame>) { return std::nullopt; }
+
+#endif
 
 }  // namespace zeph::platform
