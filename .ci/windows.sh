@@ -18,7 +18,7 @@ fi
 
 # Wine's own chatter would mix with the standard error the tests compare.
 export WINEDEBUG=-all
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-zeph2morva}"
+export WINEPREFIX="${WINEPREFIX:-${HOME:-/root}/.wine-zeph2morva}"
 mkdir -p "$WINEPREFIX"
 
 # One Wine server for the whole run, with its streams on /dev/null: a server
