@@ -26,6 +26,7 @@
 
 #include "support/fault_injection.h"
 #include "support/run_converter.h"
+#include "support/sample_lines.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
@@ -33,13 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kGoodSource = "       3  1  2  2  0  2   0    A                        12.3456789\r\n";
-constexpr std::string_view kGoodTarget = " 12345.67890     3    1  -  4      2       +  3  1   1005         \r\n";
-// Labelled "a", so dropped: it converts to nothing.
-constexpr std::string_view kDroppedSource = "       3  1  2  2  0  2   0    a                        12.3456789\r\n";
-// A letter in the first J, and a spareDigit that is no digit.
-constexpr std::string_view kLetterInJ = "       x  1  2  2  0  2   0    A                        12.3456789\r\n";
-constexpr std::string_view kBadSpareDigit = "       3  1  2  2  0  2   x    A                        12.3456789\r\n";
 
 std::string times(std::string_view text, int count) {
   std::string result;

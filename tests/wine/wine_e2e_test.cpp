@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_converter.h"
+#include "support/sample_lines.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
@@ -31,10 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kGoodSource = "       3  1  2  2  0  2   0    A                        12.3456789\r\n";
-constexpr std::string_view kGoodTarget = " 12345.67890     3    1  -  4      2       +  3  1   1005         \r\n";
-constexpr std::string_view kDroppedSource = "       3  1  2  2  0  2   0    a                        12.3456789\r\n";
-constexpr std::string_view kLetterInJ = "       x  1  2  2  0  2   0    A                        12.3456789\r\n";
 
 // Windows error codes whose texts the tests ask the system for.
 constexpr int kInvalidHandle = 6;
