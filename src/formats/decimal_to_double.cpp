@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace zeph::formats {
 namespace {
@@ -20,6 +21,7 @@ constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
 // smallest subnormal, 4.9e-324).
 constexpr int kOverflowDecade = 309;
 constexpr int kUnderflowDecade = -324;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // An unsigned integer of fixed capacity, ample for 10^343 shifted by 64 bits.
 // Little-endian 32-bit limbs; `size` limbs are in use, the top one non-zero.
@@ -130,13 +132,13 @@ class BigNatural {
 };
 
 // Rounds (significand + a fraction that is non-zero when `sticky`) x 2^binaryExponent
-// to the nearest double, ties to even, subnormals included. Empty on overflow.
-std::optional<double> roundToDouble(std::uint64_t significand, int binaryExponent, bool sticky) {
+// to the nearest double, ties to even, subnormals included; +infinity on overflow.
+double roundToDouble(std::uint64_t significand, int binaryExponent, bool sticky) {
   const int leadingZeros = std::countl_zero(significand);
   significand <<= leadingZeros;
   binaryExponent -= leadingZeros;
   const int topExponent = binaryExponent + 63;
-  if (topExponent > 1023) return std::nullopt;
+  if (topExponent > 1023) return kInfinity;
 
   // Bits below the last place a double can hold at this magnitude.
   const int dropped = topExponent >= -1022 ? 11 : -1074 - binaryExponent;
@@ -156,9 +158,7 @@ std::optional<double> roundToDouble(std::uint64_t significand, int binaryExponen
     exactHalf = rest == half && !sticky;
   }
   if (aboveHalf || (exactHalf && (kept & 1) != 0)) ++kept;
-  const double value = std::ldexp(static_cast<double>(kept), binaryExponent + dropped);
-  if (std::isinf(value)) return std::nullopt;
-  return value;
+  return std::ldexp(static_cast<double>(kept), binaryExponent + dropped);
 }
 
 int decimalDigitCount(std::uint64_t value) {
@@ -169,7 +169,7 @@ int decimalDigitCount(std::uint64_t value) {
 
 }  // namespace
 
-std::optional<double> decimalToDouble(std::uint64_t digits, int exponent10) {
+double decimalToDouble(std::uint64_t digits, int exponent10) {
   if (digits == 0) return 0.0;
   if (digits <= kLargestExactInteger && exponent10 >= -22 && exponent10 <= 22) {
     const double whole = static_cast<double>(digits);
@@ -177,7 +177,7 @@ std::optional<double> decimalToDouble(std::uint64_t digits, int exponent10) {
   }
 
   const int magnitudeDecade = decimalDigitCount(digits) - 1 + exponent10;
-  if (magnitudeDecade >= kOverflowDecade) return std::nullopt;
+  if (magnitudeDecade >= kOverflowDecade) return kInfinity;
   if (magnitudeDecade < kUnderflowDecade) return 0.0;
 
   if (exponent10 >= 0) {

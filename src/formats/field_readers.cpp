@@ -1,6 +1,7 @@
 #include "formats/field_readers.h"
 
 #include <cassert>
+#include <cmath>
 #include <limits>
 
 #include "formats/decimal_to_double.h"
@@ -38,26 +39,7 @@ constexpr int kExponentCap = 100000;
 
 }  // namespace
 
-std::optional<std::int32_t> readInteger(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && text[at] == ' ') ++at;
-  bool negative = false;
-  if (at < text.size() && isSign(text[at])) negative = text[at++] == '-';
-
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  std::int64_t magnitude = 0;
-  for (; at < text.size(); ++at) {
-    const char byte = text[at];
-    if (byte == ' ') continue;
-    if (!isDigit(byte)) return std::nullopt;
-    magnitude = magnitude * 10 + (byte - '0');
-    if (magnitude > kLimit) return std::nullopt;
-  }
-  if (!negative && magnitude == kLimit) return std::nullopt;
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
-
-std::optional<double> readFixed(std::string_view text, int decimals) {
+bool readFixed(std::string_view text, int decimals, double& value) {
   assert(text.size() <= kLongestNumericField);
   std::size_t at = 0;
   const std::size_t end = text.size();
@@ -74,13 +56,15 @@ std::optional<double> readFixed(std::string_view text, int decimals) {
   if (wordStart < end) {
     const char first = text[wordStart] | 0x20;
     if (first == 'i') {
-      if (!isWholeWord(text.substr(wordStart), "infinity")) return std::nullopt;
+      if (!isWholeWord(text.substr(wordStart), "infinity")) return false;
       constexpr double kInfinity = std::numeric_limits<double>::infinity();
-      return negative ? -kInfinity : kInfinity;
+      value = negative ? -kInfinity : kInfinity;
+      return true;
     }
     if (first == 'n') {
-      if (signWritten || !isWholeWord(text.substr(wordStart), "nan")) return std::nullopt;
-      return std::numeric_limits<double>::quiet_NaN();
+      if (signWritten || !isWholeWord(text.substr(wordStart), "nan")) return false;
+      value = std::numeric_limits<double>::quiet_NaN();
+      return true;
     }
   }
 
@@ -113,7 +97,7 @@ std::optional<double> readFixed(std::string_view text, int decimals) {
       exponentSigned = true;
       exponentNegative = text[at++] == '-';
     } else {
-      return std::nullopt;
+      return false;
     }
     bool exponentDigitSeen = false;
     for (; at < end; ++at) {
@@ -126,18 +110,23 @@ std::optional<double> readFixed(std::string_view text, int decimals) {
         exponentSigned = true;
         exponentNegative = byte == '-';
       } else {
-        return std::nullopt;
+        return false;
       }
     }
     if (exponentNegative) exponent = -exponent;
   }
 
   // A mantissa of zeros is +0.0, whatever its sign and exponent.
-  if (digits == 0) return 0.0;
+  if (digits == 0) {
+    value = 0.0;
+    return true;
+  }
   const int scale = exponent - (pointWritten ? digitsAfterPoint : decimals);
-  const std::optional<double> magnitude = decimalToDouble(digits, scale);
-  if (!magnitude) return std::nullopt;
-  return negative ? -*magnitude : *magnitude;
+  const double magnitude = decimalToDouble(digits, scale);
+  // Written digits are finite: an infinite result is an overflow.
+  if (std::isinf(magnitude)) return false;
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 }  // namespace zeph::formats

@@ -33,14 +33,43 @@ void placeLeft(std::string_view word, std::span<char> field) {
   fillWith(field.subspan(word.size()), ' ');
 }
 
-// Decimal digits of `value`, at least `minimumDigits` of them with leading
-// zeros, written backwards from `end`; returns the first.
-char* digitsBackwards(std::uint64_t value, char* end, int minimumDigits) {
-  char* at = end;
-  do {
-    *--at = static_cast<char>('0' + static_cast<int>(value % 10));
+// "00" to "99": digits are written two at a time, which halves the chain of
+// divisions each digit waits on.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+void putPair(char* at, std::uint64_t pair) {
+  at[0] = kDigitPairs[2 * pair];
+  at[1] = kDigitPairs[2 * pair + 1];
+}
+
+// Writes the last `count` decimal digits of `value`, leading zeros included,
+// backwards ending at `at`, and moves `at` to the first; returns what is left
+// of the value above them.
+std::uint64_t takeLowDigits(std::uint64_t value, int count, char*& at) {
+  for (; count >= 2; count -= 2, value /= 100) putPair(at -= 2, value % 100);
+  if (count == 1) {
+    *--at = static_cast<char>('0' + value % 10);
     value /= 10;
-  } while (value != 0 || end - at < minimumDigits);
+  }
+  return value;
+}
+
+// Writes all decimal digits of `value`, at least one, backwards ending at
+// `at`; returns the first.
+char* allDigits(std::uint64_t value, char* at) {
+  for (; value >= 100; value /= 100) putPair(at -= 2, value % 100);
+  if (value >= 10) {
+    putPair(at -= 2, value);
+  } else {
+    *--at = static_cast<char>('0' + value);
+  }
   return at;
 }
 
@@ -83,17 +112,6 @@ Wide scaleAndRound(double magnitude, int decimals) {
 
 }  // namespace
 
-void formatInteger(std::int32_t value, std::span<char> field) {
-  if (value == 0) return placeRight({}, field);
-  char text[12];
-  char* const end = text + sizeof text;
-  const auto magnitude = static_cast<std::uint32_t>(value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                                              : static_cast<std::uint32_t>(value));
-  char* begin = digitsBackwards(magnitude, end, 1);
-  if (value < 0) *--begin = '-';
-  placeRight({begin, static_cast<std::size_t>(end - begin)}, field);
-}
-
 void formatFixed(double value, int decimals, std::span<char> field) {
   assert(field.size() <= 19 && decimals >= 0 && decimals <= 19);
   if (std::isnan(value)) return placeLeft(" NaN", field);
@@ -103,29 +121,29 @@ void formatFixed(double value, int decimals, std::span<char> field) {
   if (magnitude >= kPowersOfTen[field.size()]) return fillWith(field, '*');
 
   const Wide rounded = magnitude == 0 ? 0 : scaleAndRound(magnitude, decimals);
-  const std::uint64_t unit = kWholePowersOfTen[decimals];
-  // Below 10^38; split in 64-bit arithmetic where it fits, as it does for
-  // every field of up to 19 columns with fewer whole digits than decimals.
+  // Below 10^38. Where it fits 64 bits, as it does for every field of up to
+  // 19 columns with fewer whole digits than decimals, the whole part is what
+  // is left above the decimals; otherwise it is split off first.
   std::uint64_t whole = 0;
-  std::uint64_t fraction = 0;
+  std::uint64_t low = 0;
   if (rounded >> 64 == 0) {
-    whole = static_cast<std::uint64_t>(rounded) / unit;
-    fraction = static_cast<std::uint64_t>(rounded) % unit;
+    low = static_cast<std::uint64_t>(rounded);
   } else {
+    const std::uint64_t unit = kWholePowersOfTen[decimals];
     whole = static_cast<std::uint64_t>(rounded / unit);
-    fraction = static_cast<std::uint64_t>(rounded % unit);
+    low = static_cast<std::uint64_t>(rounded % unit);
   }
   char text[48];
   char* const end = text + sizeof text;
-  // The point is written even without decimals: '12.' at zero decimals.
   char* begin = end;
-  if (decimals > 0) begin = digitsBackwards(fraction, end, decimals);
+  whole += takeLowDigits(low, decimals, begin);
+  // The point is written even without decimals: '12.' at zero decimals.
   *--begin = '.';
   const bool negative = std::signbit(value) && rounded != 0;
   // A lone "0" before the point gives way in a field one column too narrow
   // for it, so that 0.5 still fits six columns as '.50000'.
   const auto lengthWithZero = static_cast<std::size_t>(end - begin) + 1 + (negative ? 1 : 0);
-  if (whole != 0 || lengthWithZero <= field.size()) begin = digitsBackwards(whole, begin, 1);
+  if (whole != 0 || lengthWithZero <= field.size()) begin = allDigits(whole, begin);
   if (negative) *--begin = '-';
   placeRight({begin, static_cast<std::size_t>(end - begin)}, field);
 }

@@ -9,8 +9,25 @@
 
 namespace zeph::formats {
 
-// Right-justified decimal; zero is written as blanks.
-void formatInteger(std::int32_t value, std::span<char> field);
+// Right-justified decimal; zero is written as blanks. Defined here because
+// it runs for most fields of every line: each call is compiled for the width
+// of its field, and the digits go straight into it.
+inline void formatInteger(std::int32_t value, std::span<char> field) {
+  // Blanks first, over the whole width: a fixed run of stores, not a call.
+  for (char& byte : field) byte = ' ';
+  char* const first = field.data();
+  char* at = first + field.size();
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) magnitude = 0u - magnitude;
+  for (; magnitude != 0 && at != first; magnitude /= 10) *--at = static_cast<char>('0' + magnitude % 10);
+  if (magnitude != 0 || (value < 0 && at == first)) {
+    // Too long for the field: asterisks over all of it.
+    for (char& byte : field) byte = '*';
+    return;
+  }
+  if (value < 0) *--at = '-';
+}
+
 
 // Right-justified fixed point with `decimals` decimals, rounded from the
 // double's exact value, exact halves away from zero. The point is always

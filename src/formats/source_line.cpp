@@ -23,17 +23,11 @@ class SourceCursor {
  public:
   explicit SourceCursor(std::string_view line) : line_(line) {}
 
-  bool read(std::int32_t& value) {
-    const std::optional<std::int32_t> read = readInteger(nextText(FieldSpec::Kind::Integer));
-    if (read) value = *read;
-    return read.has_value();
-  }
+  bool read(std::int32_t& value) { return readInteger(nextText(FieldSpec::Kind::Integer), value); }
 
   bool read(double& value) {
     const std::string_view text = nextText(FieldSpec::Kind::Fixed);
-    const std::optional<double> read = readFixed(text, kSourceLayout[field_ - 1].decimals);
-    if (read) value = *read;
-    return read.has_value();
+    return readFixed(text, kSourceLayout[field_ - 1].decimals, value);
   }
 
   bool read(char& value) {
@@ -80,16 +74,10 @@ class PlacedCursor {
  public:
   explicit PlacedCursor(std::string_view line) : line_(line) {}
 
-  bool read(std::int32_t& value) {
-    const std::optional<std::int32_t> read = readInteger(nextText());
-    if (read) value = *read;
-    return read.has_value();
-  }
+  bool read(std::int32_t& value) { return readInteger(nextText(), value); }
   bool read(double& value) {
     const std::string_view text = nextText();
-    const std::optional<double> read = readFixed(text, kPlacedFields[field_ - 1].fieldSpec.decimals);
-    if (read) value = *read;
-    return read.has_value();
+    return readFixed(text, kPlacedFields[field_ - 1].fieldSpec.decimals, value);
   }
   bool read(char& value) {
     value = nextText()[0];

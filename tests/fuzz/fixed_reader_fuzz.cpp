@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = bytes.rest();
   if (text.size() > formats::kLongestNumericField) return -1;  // not a field the reader is given
 
-  const std::optional<double> read = formats::readFixed(text, decimals);
+  double value = 0.0;
+  const std::optional<double> read =
+      formats::readFixed(text, decimals, value) ? std::optional<double>(value) : std::nullopt;
   const reference::FixedReading expected = reference::readFixedReference(text, decimals);
   fuzz::require(read.has_value() == expected.accepted,
                 read ? "the reader accepts only what the grammar allows" : "the reader accepts what the grammar allows",

@@ -20,6 +20,18 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
+// The readers' results as optionals, nothing for a conversion error.
+std::optional<std::int32_t> integerOf(std::string_view text) {
+  std::int32_t value = 0;
+  if (!readInteger(text, value)) return std::nullopt;
+  return value;
+}
+std::optional<double> fixedOf(std::string_view text, int decimals) {
+  double value = 0.0;
+  if (!readFixed(text, decimals, value)) return std::nullopt;
+  return value;
+}
+
 // Readable form of a field text in failure messages: control bytes and bytes
 // above 127 as \xNN.
 std::string shown(std::string_view text) {
@@ -53,7 +65,7 @@ TEST(ReadInteger, BlanksSignsAndDigits) {
       {"-2 147 483 648", std::numeric_limits<std::int32_t>::min()},
   };
   for (const Case& c : cases) {
-    const std::optional<std::int32_t> value = readInteger(c.text);
+    const std::optional<std::int32_t> value = integerOf(c.text);
     ASSERT_TRUE(value.has_value()) << shown(c.text);
     EXPECT_EQ(*value, c.value) << shown(c.text);
   }
@@ -66,10 +78,10 @@ TEST(ReadInteger, StrayBytesAndOutOfRangeAreRejected) {
       "2147483648", "-2147483649", "99999999999999999999", "+ 2147483648",
   };
   for (const std::string_view text : cases) {
-    EXPECT_FALSE(readInteger(text).has_value()) << shown(text);
+    EXPECT_FALSE(integerOf(text).has_value()) << shown(text);
   }
   // A zero byte is a control byte like any other.
-  EXPECT_FALSE(readInteger(std::string_view("5\0", 2)).has_value());
+  EXPECT_FALSE(integerOf(std::string_view("5\0", 2)).has_value());
 }
 
 struct FixedCase {
@@ -78,7 +90,7 @@ struct FixedCase {
 };
 
 void expectReadsExactly(const FixedCase& c) {
-  const std::optional<double> value = readFixed(c.text, kSourceDecimals);
+  const std::optional<double> value = fixedOf(c.text, kSourceDecimals);
   ASSERT_TRUE(value.has_value()) << shown(c.text);
   EXPECT_EQ(bitsOf(*value), bitsOf(c.value))
       << shown(c.text) << " read as " << *value << ", expected " << c.value;
@@ -153,7 +165,7 @@ TEST(ReadFixed, InfinityAndNaNWords) {
   for (const FixedCase& c : infinities) expectReadsExactly(c);
 
   for (const std::string_view text : {"       NaN"sv, "       nan"sv, "NAN"sv, "\t\rnAn"sv}) {
-    const std::optional<double> value = readFixed(text, kSourceDecimals);
+    const std::optional<double> value = fixedOf(text, kSourceDecimals);
     ASSERT_TRUE(value.has_value()) << shown(text);
     EXPECT_TRUE(std::isnan(*value)) << shown(text);
     EXPECT_FALSE(std::signbit(*value)) << shown(text);
@@ -164,7 +176,7 @@ TEST(ReadFixed, InfinityAndNaNWords) {
       "1NaN", "NaN.", "NaNa", "Inf", "Na", "i", "n", "-I", "Infinit", "Infinity\t", "- Inf",
   };
   for (const std::string_view text : rejected) {
-    EXPECT_FALSE(readFixed(text, kSourceDecimals).has_value()) << shown(text);
+    EXPECT_FALSE(fixedOf(text, kSourceDecimals).has_value()) << shown(text);
   }
 }
 
@@ -176,16 +188,16 @@ TEST(ReadFixed, StrayBytesAndOverflowAreRejected) {
       "1E999", "-1E999", "9.E308", "9.E309", "1.8E308", "-1.8E308", "1E99999999", "9.99E+308",
   };
   for (const std::string_view text : cases) {
-    EXPECT_FALSE(readFixed(text, kSourceDecimals).has_value()) << shown(text);
+    EXPECT_FALSE(fixedOf(text, kSourceDecimals).has_value()) << shown(text);
   }
-  EXPECT_FALSE(readFixed(std::string_view("1\0", 2), kSourceDecimals).has_value());
+  EXPECT_FALSE(fixedOf(std::string_view("1\0", 2), kSourceDecimals).has_value());
 }
 
 TEST(ReadFixed, DecimalsCountOnlyWithoutAPoint) {
-  EXPECT_EQ(bitsOf(*readFixed("1234", 0)), bitsOf(1234.0));
-  EXPECT_EQ(bitsOf(*readFixed("1234", 2)), bitsOf(12.34));
-  EXPECT_EQ(bitsOf(*readFixed("12.34", 0)), bitsOf(12.34));
-  EXPECT_EQ(bitsOf(*readFixed("12E1", 2)), bitsOf(1.2));
+  EXPECT_EQ(bitsOf(*fixedOf("1234", 0)), bitsOf(1234.0));
+  EXPECT_EQ(bitsOf(*fixedOf("1234", 2)), bitsOf(12.34));
+  EXPECT_EQ(bitsOf(*fixedOf("12.34", 0)), bitsOf(12.34));
+  EXPECT_EQ(bitsOf(*fixedOf("12E1", 2)), bitsOf(1.2));
 }
 
 }  // namespace

@@ -142,13 +142,14 @@ TEST(FixedReaderExactness, RandomFieldsMatchCorrectlyRoundedStrtod) {
   int failures = 0;
   for (int i = 0; i < 200000 && failures < 20; ++i) {
     const RandomField field = generator.next();
-    const std::optional<double> value = readFixed(field.text, kDecimals);
+    double value = 0.0;
+    const bool accepted = readFixed(field.text, kDecimals, value);
     // The reference reader, which takes the text apart on its own, must come
     // to the same number as the generator that built it.
     const reference::FixedReading byGrammar = reference::readFixedReference(field.text, kDecimals);
     if (field.zeroMantissa) {
       ++zeroMantissa;
-      const bool ok = value && bitsOf(*value) == bitsOf(0.0);
+      const bool ok = accepted && bitsOf(value) == bitsOf(0.0);
       failures += !ok;
       EXPECT_TRUE(ok) << "'" << field.text << "' must read as +0.0";
       EXPECT_TRUE(byGrammar.accepted && bitsOf(byGrammar.value) == bitsOf(0.0))
@@ -160,17 +161,17 @@ TEST(FixedReaderExactness, RandomFieldsMatchCorrectlyRoundedStrtod) {
     const double expected = referenceValue(field.plain);
     if (std::isinf(expected)) {
       ++overflowed;
-      failures += value.has_value();
-      EXPECT_FALSE(value.has_value()) << "'" << field.text << "' (" << field.plain << ") overflows";
+      failures += accepted;
+      EXPECT_FALSE(accepted) << "'" << field.text << "' (" << field.plain << ") overflows";
       EXPECT_FALSE(byGrammar.accepted) << "reference on '" << field.text << "' gave " << byGrammar.plain;
       continue;
     }
     vanished += expected == 0.0;
     subnormal += std::fpclassify(expected) == FP_SUBNORMAL;
-    const bool ok = value && bitsOf(*value) == bitsOf(expected);
+    const bool ok = accepted && bitsOf(value) == bitsOf(expected);
     failures += !ok;
     EXPECT_TRUE(ok) << "'" << field.text << "' (" << field.plain << "): got "
-                    << (value ? std::to_string(*value) : "rejection") << ", expected " << expected;
+                    << (accepted ? std::to_string(value) : "rejection") << ", expected " << expected;
     EXPECT_TRUE(byGrammar.accepted && bitsOf(byGrammar.value) == bitsOf(expected))
         << "reference on '" << field.text << "' (" << field.plain << ") gave " << byGrammar.plain;
   }
