@@ -33,6 +33,8 @@ bool isWholeWord(std::string_view text, std::string_view lowerCaseWord) {
   return true;
 }
 
+bool onlyBlanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
 // Beyond this an exponent cannot change the outcome: the value overflows or
 // vanishes whatever its ten digits say.
 constexpr int kExponentCap = 100000;
@@ -51,38 +53,39 @@ bool readFixed(std::string_view text, int decimals, double& value) {
     negative = text[at++] == '-';
   }
 
-  std::size_t wordStart = at;
-  while (wordStart < end && text[wordStart] == ' ') ++wordStart;
-  if (wordStart < end) {
-    const char first = text[wordStart] | 0x20;
-    if (first == 'i') {
-      if (!isWholeWord(text.substr(wordStart), "infinity")) return false;
-      constexpr double kInfinity = std::numeric_limits<double>::infinity();
-      value = negative ? -kInfinity : kInfinity;
-      return true;
-    }
-    if (first == 'n') {
-      if (signWritten || !isWholeWord(text.substr(wordStart), "nan")) return false;
-      value = std::numeric_limits<double>::quiet_NaN();
-      return true;
-    }
-  }
-
   // Mantissa: digits, blanks, at most one point.
+  const std::size_t mantissaStart = at;
   std::uint64_t digits = 0;
   bool pointWritten = false;
   int digitsAfterPoint = 0;
   for (; at < end; ++at) {
     const char byte = text[at];
-    if (byte == ' ') continue;
-    if (isDigit(byte)) {
-      digits = digits * 10 + static_cast<std::uint64_t>(byte - '0');
+    const unsigned digit = static_cast<unsigned char>(byte) - unsigned{'0'};
+    if (digit < 10) {
+      digits = digits * 10 + digit;
       digitsAfterPoint += pointWritten;
+    } else if (byte == ' ') {
+      continue;
     } else if (byte == '.' && !pointWritten) {
       pointWritten = true;
     } else {
       break;
     }
+  }
+
+  // The words stand alone after the sign, blanks apart: the mantissa stops
+  // at their first letter having passed nothing else.
+  const char stopLetter = at < end ? static_cast<char>(text[at] | 0x20) : '\0';
+  if ((stopLetter == 'i' || stopLetter == 'n') && onlyBlanks(text.substr(mantissaStart, at - mantissaStart))) {
+    if (stopLetter == 'i') {
+      if (!isWholeWord(text.substr(at), "infinity")) return false;
+      constexpr double kInfinity = std::numeric_limits<double>::infinity();
+      value = negative ? -kInfinity : kInfinity;
+      return true;
+    }
+    if (signWritten || !isWholeWord(text.substr(at), "nan")) return false;
+    value = std::numeric_limits<double>::quiet_NaN();
+    return true;
   }
 
   // Exponent: a letter and an optional sign, or a bare sign; then digits and

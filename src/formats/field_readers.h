@@ -3,6 +3,7 @@
 // value is left as it was.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -16,23 +17,29 @@ inline constexpr std::size_t kLongestNumericField = 19;
 // it runs for most fields of every line: each call is compiled for the
 // width of its field.
 inline bool readInteger(std::string_view text, std::int32_t& value) {
-  std::size_t at = 0;
-  while (at < text.size() && text[at] == ' ') ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-
   // 2^31: the magnitude of the most negative value, one above the largest.
-  constexpr std::int64_t kLimit = std::int64_t{1} << 31;
-  std::int64_t magnitude = 0;
-  for (; at < text.size(); ++at) {
-    const char byte = text[at];
-    if (byte == ' ') continue;
-    if (byte < '0' || byte > '9') return false;
-    magnitude = magnitude * 10 + (byte - '0');
-    if (magnitude > kLimit) return false;
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+  // The magnitude stops growing just past the limit, so it never wraps and is
+  // checked against the range once, at the end.
+  std::uint64_t magnitude = 0;
+  bool negative = false;
+  bool signAllowed = true;  // until the first sign or digit
+  for (const char byte : text) {
+    const unsigned digit = static_cast<unsigned char>(byte) - unsigned{'0'};
+    if (digit < 10) {
+      magnitude = std::min(magnitude * 10 + digit, kLimit + 1);
+      signAllowed = false;
+    } else if (byte == ' ') {
+      continue;
+    } else if ((byte == '+' || byte == '-') && signAllowed) {
+      negative = byte == '-';
+      signAllowed = false;
+    } else {
+      return false;
+    }
   }
-  if (!negative && magnitude == kLimit) return false;
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  if (magnitude > kLimit - (negative ? 0 : 1)) return false;
+  value = static_cast<std::int32_t>(negative ? 0 - magnitude : magnitude);
   return true;
 }
 

@@ -15,62 +15,12 @@ __extension__ typedef unsigned __int128 Wide;
 
 void fillWith(std::span<char> field, char byte) { std::fill(field.begin(), field.end(), byte); }
 
-// Puts the text right-justified into the field, or asterisks when it is too
-// long. Byte by byte: fields are a few columns wide, too few to pay for a
-// library call.
-void placeRight(std::string_view text, std::span<char> field) {
-  if (text.size() > field.size()) return fillWith(field, '*');
-  char* at = field.data() + field.size();
-  for (std::size_t i = text.size(); i-- > 0;) *--at = text[i];
-  while (at != field.data()) *--at = ' ';
-}
-
 // Puts the word at the left of the field, blanks after it, or asterisks when
 // it is too long.
 void placeLeft(std::string_view word, std::span<char> field) {
   if (word.size() > field.size()) return fillWith(field, '*');
   std::memcpy(field.data(), word.data(), word.size());
   fillWith(field.subspan(word.size()), ' ');
-}
-
-// "00" to "99": digits are written two at a time, which halves the chain of
-// divisions each digit waits on.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-void putPair(char* at, std::uint64_t pair) {
-  at[0] = kDigitPairs[2 * pair];
-  at[1] = kDigitPairs[2 * pair + 1];
-}
-
-// Writes the last `count` decimal digits of `value`, leading zeros included,
-// backwards ending at `at`, and moves `at` to the first; returns what is left
-// of the value above them.
-std::uint64_t takeLowDigits(std::uint64_t value, int count, char*& at) {
-  for (; count >= 2; count -= 2, value /= 100) putPair(at -= 2, value % 100);
-  if (count == 1) {
-    *--at = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  return value;
-}
-
-// Writes all decimal digits of `value`, at least one, backwards ending at
-// `at`; returns the first.
-char* allDigits(std::uint64_t value, char* at) {
-  for (; value >= 100; value /= 100) putPair(at -= 2, value % 100);
-  if (value >= 10) {
-    putPair(at -= 2, value);
-  } else {
-    *--at = static_cast<char>('0' + value);
-  }
-  return at;
 }
 
 constexpr std::array<double, 23> kPowersOfTen = {
@@ -134,6 +84,7 @@ void formatFixed(double value, int decimals, std::span<char> field) {
     low = static_cast<std::uint64_t>(rounded % unit);
   }
   char text[48];
+  std::memset(text, ' ', sizeof text);
   char* const end = text + sizeof text;
   char* begin = end;
   whole += takeLowDigits(low, decimals, begin);
@@ -145,15 +96,7 @@ void formatFixed(double value, int decimals, std::span<char> field) {
   const auto lengthWithZero = static_cast<std::size_t>(end - begin) + 1 + (negative ? 1 : 0);
   if (whole != 0 || lengthWithZero <= field.size()) begin = allDigits(whole, begin);
   if (negative) *--begin = '-';
-  placeRight({begin, static_cast<std::size_t>(end - begin)}, field);
-}
-
-void formatChar(std::string_view value, std::span<char> field) {
-  if (value.size() >= field.size()) {
-    std::memcpy(field.data(), value.data(), field.size());
-    return;
-  }
-  placeRight(value, field);
+  placeRight(begin, end, sizeof text, field);
 }
 
 }  // namespace zeph::formats

@@ -4,30 +4,48 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
+#include "formats/decimal_digits.h"
+
 namespace zeph::formats {
 
-// Right-justified decimal; zero is written as blanks. Defined here because
-// it runs for most fields of every line: each call is compiled for the width
-// of its field, and the digits go straight into it.
-inline void formatInteger(std::int32_t value, std::span<char> field) {
-  // Blanks first, over the whole width: a fixed run of stores, not a call.
-  for (char& byte : field) byte = ' ';
-  char* const first = field.data();
-  char* at = first + field.size();
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) magnitude = 0u - magnitude;
-  for (; magnitude != 0 && at != first; magnitude /= 10) *--at = static_cast<char>('0' + magnitude % 10);
-  if (magnitude != 0 || (value < 0 && at == first)) {
-    // Too long for the field: asterisks over all of it.
+// Puts the text [begin, end) right-justified into the field, or asterisks
+// when it is longer than the field. The `padding` bytes before `end` must be
+// readable and blank before `begin`: a field no wider than that is then one
+// copy of its own width.
+inline void placeRight(const char* begin, const char* end, std::size_t padding, std::span<char> field) {
+  if (static_cast<std::size_t>(end - begin) > field.size()) {
     for (char& byte : field) byte = '*';
     return;
   }
-  if (value < 0) *--at = '-';
+  std::size_t copied = field.size();
+  if (copied > padding) {
+    copied = padding;
+    for (char& byte : field.first(field.size() - padding)) byte = ' ';
+  }
+  std::memcpy(field.data() + field.size() - copied, end - copied, copied);
 }
 
+// Right-justified decimal; zero is written as blanks. Defined here, like
+// formatChar, because it runs for most fields of every line: each call is
+// compiled for the width of its field.
+inline void formatInteger(std::int32_t value, std::span<char> field) {
+  // Room for "-2147483648", blanks before the text.
+  char text[11];
+  std::memset(text, ' ', sizeof text);
+  char* const end = text + sizeof text;
+  char* begin = end;
+  if (value != 0) {
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) magnitude = 0u - magnitude;
+    begin = allDigits(magnitude, end);
+    if (value < 0) *--begin = '-';
+  }
+  placeRight(begin, end, sizeof text, field);
+}
 
 // Right-justified fixed point with `decimals` decimals, rounded from the
 // double's exact value, exact halves away from zero. The point is always
@@ -36,6 +54,12 @@ inline void formatInteger(std::int32_t value, std::span<char> field) {
 void formatFixed(double value, int decimals, std::span<char> field);
 
 // The value's bytes as they are; a shorter value is right-justified.
-void formatChar(std::string_view value, std::span<char> field);
+inline void formatChar(std::string_view value, std::span<char> field) {
+  if (value.size() >= field.size()) {
+    std::memcpy(field.data(), value.data(), field.size());
+    return;
+  }
+  placeRight(value.data(), value.data() + value.size(), value.size(), field);
+}
 
 }  // namespace zeph::formats
