@@ -225,7 +225,7 @@ struct Case {
   char key;  // the letter that --cases selects it by
   std::string label;
   unsigned long long targetLines;
-  double goal;  // the converter's median wall time over its floor's, at most; 0 for none
+  double goal;  // the paired ratio of wall times (x pair), at most; 0 for none
   void (*writeSource)(const fs::path& folder);
   bool readsOnly;  // its floor reads and writes nothing
   fs::path folder;
@@ -362,24 +362,31 @@ int main(int argc, char** argv) {
   }
 
   std::printf("load average after:  %s\n\n", loadAverage().c_str());
-  std::printf("%-34s %-17s %10s %10s %12s %8s %8s  %s\n", "case", "program", "wall ms", "cpu ms", "peak RSS KiB",
-              "x wall", "x cpu", "goal (x wall)");
+  std::printf("%-34s %-17s %10s %10s %12s %8s %8s %8s  %s\n", "case", "program", "wall ms", "cpu ms",
+              "peak RSS KiB", "x wall", "x cpu", "x pair", "goal (x pair)");
   bool allMet = true;
   for (const Case& c : cases) {
     const double wallRatio = c.converter.wall() / c.floor.wall();
     const double cpuRatio = c.converter.cpu() / c.floor.cpu();
+    // Each converter run over the floor run right beside it: a slow spell of
+    // the machine that lasts a few runs cancels out of these.
+    std::vector<double> pairRatios;
+    for (std::size_t i = 0; i < c.converter.runs.size(); ++i) {
+      pairRatios.push_back(c.converter.runs[i].wallMs / c.floor.runs[i].wallMs);
+    }
+    const double pairRatio = median(pairRatios);
     std::printf("%-34s %-17s %10.2f %10.2f %12ld\n", c.label.c_str(),
                 fs::path(c.floor.argv[0]).filename().c_str(), c.floor.wall(), c.floor.cpu(), c.floor.peakKiB());
     std::string verdict = "-";
     if (c.goal > 0) {
-      const bool met = wallRatio <= c.goal;
+      const bool met = pairRatio <= c.goal;
       allMet = allMet && met;
       char text[64];
       std::snprintf(text, sizeof text, "<= %.2f %s", c.goal, met ? "met" : "NOT MET");
       verdict = text;
     }
-    std::printf("%-34s %-17s %10.2f %10.2f %12ld %8.3f %8.3f  %s\n", "", "zeph2morva", c.converter.wall(),
-                c.converter.cpu(), c.converter.peakKiB(), wallRatio, cpuRatio, verdict.c_str());
+    std::printf("%-34s %-17s %10.2f %10.2f %12ld %8.3f %8.3f %8.3f  %s\n", "", "zeph2morva", c.converter.wall(),
+                c.converter.cpu(), c.converter.peakKiB(), wallRatio, cpuRatio, pairRatio, verdict.c_str());
   }
   std::printf("\n");
   if (const Case* longLine = find(cases, 'c')) {
@@ -400,6 +407,7 @@ int main(int argc, char** argv) {
                 met ? "met" : "NOT MET");
   }
   std::printf("x wall, x cpu: the converter's median over its floor's median (cpu = user + system);\n"
+              "x pair: the median of each converter run's wall time over that of the floor run beside it;\n"
               "peak RSS: the highest of all timed runs\n");
 
   if (keepInputs) std::printf("inputs kept in %s\n", root.c_str());

@@ -10,8 +10,14 @@
 #include "formats/line_buffer.h"
 #include "formats/target_line.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace zeph::convert {
+
+// A source line can be of any length: its buffer takes its memory straight
+// from the system, which grows it fastest.
+inline constexpr formats::BufferMemory kSystemMemory = {&platform::takeMemory, &platform::growMemory,
+                                                        &platform::giveBackMemory};
 
 struct FileConnection {
   int unit = 0;
@@ -26,7 +32,7 @@ struct FileConnection {
   std::atomic_flag busy;
 
   // The source's bytes not yet delivered, and whether its end was met.
-  formats::LineBuffer pending;
+  formats::LineBuffer pending{kSystemMemory};
   bool endOfFileRead = false;
   bool atEnd = false;
 
@@ -63,7 +69,10 @@ void closeAllFiles();
 class BusyHold {
  public:
   explicit BusyHold(FileConnection& connection);
-  ~BusyHold() { connection_.busy.clear(); }
+  // Release is enough here: whoever takes the mark next must see this
+  // read's or write's effects, and nothing in this thread has to wait for
+  // that. Taking the mark stays a full barrier, against the ending check.
+  ~BusyHold() { connection_.busy.clear(std::memory_order_release); }
   BusyHold(const BusyHold&) = delete;
   BusyHold& operator=(const BusyHold&) = delete;
 

@@ -1,11 +1,12 @@
 #include "formats/line_buffer.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace zeph::formats {
 
-LineBuffer::~LineBuffer() { std::free(data_); }
+LineBuffer::~LineBuffer() {
+  if (data_ != nullptr) memory_.giveBack(data_, capacity_);
+}
 
 std::optional<std::string_view> LineBuffer::takeLine() {
   if (scanned_ == end_) return std::nullopt;
@@ -29,7 +30,7 @@ std::string_view LineBuffer::takeRest() {
 
 LineBuffer::Room LineBuffer::makeRoom() {
   if (data_ == nullptr) {
-    data_ = static_cast<char*>(std::malloc(kFirstCapacity));
+    data_ = static_cast<char*>(memory_.take(kFirstCapacity));
     if (data_ == nullptr) return Room::NoMemoryAtFirst;
     capacity_ = kFirstCapacity;
     return Room::Ready;
@@ -41,7 +42,7 @@ LineBuffer::Room LineBuffer::makeRoom() {
     begin_ = 0;
   }
   if (end_ == capacity_) {
-    void* grown = std::realloc(data_, capacity_ * 2);
+    void* grown = memory_.grow(data_, capacity_, capacity_ * 2);
     if (grown == nullptr) return Room::NoMemoryToGrow;
     data_ = static_cast<char*>(grown);
     capacity_ *= 2;

@@ -4,17 +4,33 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string_view>
 
 namespace zeph::formats {
 
+// Where a buffer's memory comes from: blocks that can be taken, grown with
+// their bytes kept, and given back.
+struct BufferMemory {
+  void* (*take)(std::size_t bytes);
+  void* (*grow)(void* block, std::size_t bytes, std::size_t newBytes);
+  void (*giveBack)(void* block, std::size_t bytes);
+};
+
+// The C library's allocator.
+inline constexpr BufferMemory kLibraryMemory = {
+    [](std::size_t bytes) { return std::malloc(bytes); },
+    [](void* block, std::size_t, std::size_t newBytes) { return std::realloc(block, newBytes); },
+    [](void* block, std::size_t) { std::free(block); },
+};
+
 class LineBuffer {
  public:
   static constexpr std::size_t kFirstCapacity = 64 * 1024;
 
-  LineBuffer() = default;
+  explicit LineBuffer(const BufferMemory& memory = kLibraryMemory) : memory_(memory) {}
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
   ~LineBuffer();
@@ -36,6 +52,7 @@ class LineBuffer {
   std::size_t capacity() const { return capacity_; }
 
  private:
+  BufferMemory memory_;
   char* data_ = nullptr;
   std::size_t capacity_ = 0;
   std::size_t begin_ = 0;    // first byte not yet delivered

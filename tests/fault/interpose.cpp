@@ -7,9 +7,11 @@
 //   ZEPH_FAULT_SHORT_WRITE=n:k    the n-th write to a file writes only k bytes
 //   ZEPH_FAULT_FTRUNCATE=n:errno  the n-th cut fails
 //   ZEPH_FAULT_CLOSE=n:errno      the n-th close of a file fails (the file is closed all the same)
-//   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation of exactly a or b bytes fails
-//   ZEPH_FAULT_REALLOC_ABOVE=n    every reallocation to more than n bytes fails
-//   ZEPH_FAULT_ALLOC=n            the n-th allocation (malloc or realloc) of the
+//   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation (malloc, or a mapping of
+//                                 fresh memory) of exactly a or b bytes fails
+//   ZEPH_FAULT_REALLOC_ABOVE=n    every reallocation (realloc or a mapping's
+//                                 enlargement) to more than n bytes fails
+//   ZEPH_FAULT_ALLOC=n            the n-th allocation (any of the above) of the
 //                                 main thread fails; other threads' allocations
 //                                 (a sanitizer runtime's, say) are left alone
 //   ZEPH_LOG_STDERR_WRITES=path   appends the byte count of every write to
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -133,6 +136,19 @@ int openFile(const char* path, int flags, va_list rest) {
   return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
+bool refusesAllocation(size_t size) {
+  if (onMainThread() && allocFault.strikes()) return true;
+  for (int i = 0; i < failingSizeCount; ++i) {
+    if (static_cast<long>(size) == failingSizes[i]) return true;
+  }
+  return false;
+}
+
+bool refusesReallocation(size_t size) {
+  if (onMainThread() && allocFault.strikes()) return true;
+  return reallocLimit != 0 && static_cast<long>(size) > reallocLimit;
+}
+
 }  // namespace
 
 extern "C" {
@@ -184,29 +200,47 @@ int close(int fd) {
 }
 
 void* malloc(size_t size) {
-  if (onMainThread() && allocFault.strikes()) {
+  if (refusesAllocation(size)) {
     errno = ENOMEM;
     return nullptr;
-  }
-  for (int i = 0; i < failingSizeCount; ++i) {
-    if (static_cast<long>(size) == failingSizes[i]) {
-      errno = ENOMEM;
-      return nullptr;
-    }
   }
   return ZEPH_NEXT_MALLOC(size);
 }
 
 void* realloc(void* pointer, size_t size) {
-  if (onMainThread() && allocFault.strikes()) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  if (reallocLimit != 0 && static_cast<long>(size) > reallocLimit) {
+  if (refusesReallocation(size)) {
     errno = ENOMEM;
     return nullptr;
   }
   return ZEPH_NEXT_REALLOC(pointer, size);
+}
+
+// Mappings of fresh memory count as allocations; mappings of files do not.
+void* mmap(void* address, size_t size, int protection, int flags, int fd, off_t offset) {
+  if ((flags & MAP_ANONYMOUS) != 0 && refusesAllocation(size)) {
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
+  return reinterpret_cast<void*>(syscall(SYS_mmap, address, size, protection, flags, fd, offset));
+}
+
+void* mmap64(void* address, size_t size, int protection, int flags, int fd, off_t offset) {
+  return mmap(address, size, protection, flags, fd, offset);
+}
+
+void* mremap(void* old, size_t oldSize, size_t newSize, int flags, ...) {
+  void* newAddress = nullptr;
+  if ((flags & MREMAP_FIXED) != 0) {
+    va_list rest;
+    va_start(rest, flags);
+    newAddress = va_arg(rest, void*);
+    va_end(rest);
+  }
+  if (newSize > oldSize && refusesReallocation(newSize)) {
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
+  return reinterpret_cast<void*>(syscall(SYS_mremap, old, oldSize, newSize, flags, newAddress));
 }
 
 }  // extern "C"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/file_connection.h"
+
 namespace zeph::formats {
 namespace {
 
@@ -124,19 +126,23 @@ TEST(LineBuffer, DoublesForALineThatFillsIt) {
       {5 * kFirst, 8 * kFirst},  // doubled, not grown by blocks
       {1000000, 16 * kFirst},
   };
-  for (const std::size_t block : {std::size_t{4093}, kFirst, 4 * kFirst}) {
-    for (const Case& c : cases) {
-      std::string longLine(c.length, 'x');
-      for (std::size_t i = 0; i < c.length; i += 1009) longLine[i] = static_cast<char>('a' + i % 26);
-      const std::string bytes = longLine + "\nshort\n" + longLine;
-      LineBuffer buffer;
-      FakeFile file(bytes, block);
-      const std::vector<std::string> lines = cutLines(buffer, file);
-      ASSERT_EQ(lines.size(), 3u) << c.length;
-      EXPECT_TRUE(lines[0] == longLine) << c.length;
-      EXPECT_EQ(lines[1], "short");
-      EXPECT_TRUE(lines[2] == longLine) << c.length;
-      EXPECT_EQ(buffer.capacity(), c.capacity) << "length " << c.length << ", block " << block;
+  // The C library's memory, and the system's pages the converter uses.
+  const BufferMemory memories[] = {kLibraryMemory, convert::kSystemMemory};
+  for (const BufferMemory& memory : memories) {
+    for (const std::size_t block : {std::size_t{4093}, kFirst, 4 * kFirst}) {
+      for (const Case& c : cases) {
+        std::string longLine(c.length, 'x');
+        for (std::size_t i = 0; i < c.length; i += 1009) longLine[i] = static_cast<char>('a' + i % 26);
+        const std::string bytes = longLine + "\nshort\n" + longLine;
+        LineBuffer buffer(memory);
+        FakeFile file(bytes, block);
+        const std::vector<std::string> lines = cutLines(buffer, file);
+        ASSERT_EQ(lines.size(), 3u) << c.length;
+        EXPECT_TRUE(lines[0] == longLine) << c.length;
+        EXPECT_EQ(lines[1], "short");
+        EXPECT_TRUE(lines[2] == longLine) << c.length;
+        EXPECT_EQ(buffer.capacity(), c.capacity) << "length " << c.length << ", block " << block;
+      }
     }
   }
 }
