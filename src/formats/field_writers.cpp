@@ -13,14 +13,12 @@ namespace {
 // Wide enough for a 53-bit significand times 10^19.
 __extension__ typedef unsigned __int128 Wide;
 
-void fillWith(std::span<char> field, char byte) { std::fill(field.begin(), field.end(), byte); }
-
-// Puts the word at the left of the field, blanks after it, or asterisks when
-// it is too long.
-void placeLeft(std::string_view word, std::span<char> field) {
-  if (word.size() > field.size()) return fillWith(field, '*');
-  std::memcpy(field.data(), word.data(), word.size());
-  fillWith(field.subspan(word.size()), ' ');
+// A word at the left of the field, blanks after it: the blanks are already
+// there, so the text is the word and as many of them as the field is wider.
+char* wordText(std::string_view word, std::size_t width, char* end) {
+  char* const begin = end - std::max(width, word.size());
+  std::memcpy(begin, word.data(), word.size());
+  return begin;
 }
 
 constexpr std::array<double, 23> kPowersOfTen = {
@@ -62,13 +60,13 @@ Wide scaleAndRound(double magnitude, int decimals) {
 
 }  // namespace
 
-void formatFixed(double value, int decimals, std::span<char> field) {
-  assert(field.size() <= 19 && decimals >= 0 && decimals <= 19);
-  if (std::isnan(value)) return placeLeft(" NaN", field);
-  if (std::isinf(value)) return placeLeft(value < 0 ? " -Infinity" : " Infinity", field);
+char* fixedText(double value, int decimals, std::size_t width, char* end) {
+  assert(width <= 19 && decimals >= 0 && decimals <= 19);
+  if (std::isnan(value)) return wordText(" NaN", width, end);
+  if (std::isinf(value)) return wordText(value < 0 ? " -Infinity" : " Infinity", width, end);
   const double magnitude = std::fabs(value);
   // More whole digits than the field has columns: no rounding can save it.
-  if (magnitude >= kPowersOfTen[field.size()]) return fillWith(field, '*');
+  if (magnitude >= kPowersOfTen[width]) return end - (width + 1);
 
   const Wide rounded = magnitude == 0 ? 0 : scaleAndRound(magnitude, decimals);
   // Below 10^38. Where it fits 64 bits, as it does for every field of up to
@@ -83,9 +81,6 @@ void formatFixed(double value, int decimals, std::span<char> field) {
     whole = static_cast<std::uint64_t>(rounded / unit);
     low = static_cast<std::uint64_t>(rounded % unit);
   }
-  char text[48];
-  std::memset(text, ' ', sizeof text);
-  char* const end = text + sizeof text;
   char* begin = end;
   whole += takeLowDigits(low, decimals, begin);
   // The point is written even without decimals: '12.' at zero decimals.
@@ -94,9 +89,9 @@ void formatFixed(double value, int decimals, std::span<char> field) {
   // A lone "0" before the point gives way in a field one column too narrow
   // for it, so that 0.5 still fits six columns as '.50000'.
   const auto lengthWithZero = static_cast<std::size_t>(end - begin) + 1 + (negative ? 1 : 0);
-  if (whole != 0 || lengthWithZero <= field.size()) begin = allDigits(whole, begin);
+  if (whole != 0 || lengthWithZero <= width) begin = allDigits(whole, begin);
   if (negative) *--begin = '-';
-  placeRight(begin, end, sizeof text, field);
+  return begin;
 }
 
 }  // namespace zeph::formats

@@ -47,11 +47,27 @@ inline void formatInteger(std::int32_t value, std::span<char> field) {
   placeRight(begin, end, sizeof text, field);
 }
 
+// Room for any text of fixedText: a sign, 19 whole digits, the point and 19
+// decimals, or one of the words.
+inline constexpr std::size_t kFixedTextRoom = 48;
+
+// The text of formatFixed for a field `width` columns wide, written
+// backwards ending at `end`, over blanks that stand in the kFixedTextRoom
+// bytes before it; returns its first byte. A text longer than the width
+// does not fit the field.
+char* fixedText(double value, int decimals, std::size_t width, char* end);
+
 // Right-justified fixed point with `decimals` decimals, rounded from the
 // double's exact value, exact halves away from zero. The point is always
 // written; a lone "0" before it is left out when only that keeps the text in
-// the field. Up to 19 columns and 19 decimals.
-void formatFixed(double value, int decimals, std::span<char> field);
+// the field. NaN and the infinities are words at the left of the field. Up
+// to 19 columns and 19 decimals.
+inline void formatFixed(double value, int decimals, std::span<char> field) {
+  char text[kFixedTextRoom];
+  std::memset(text, ' ', sizeof text);
+  char* const end = text + sizeof text;
+  placeRight(fixedText(value, decimals, field.size(), end), end, sizeof text, field);
+}
 
 // The value's bytes as they are; a shorter value is right-justified.
 inline void formatChar(std::string_view value, std::span<char> field) {
