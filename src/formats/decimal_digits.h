@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zeph::formats {
@@ -22,6 +23,13 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 inline void putPair(char* at, std::uint64_t pair) {
   at[0] = kDigitPairs[2 * pair];
   at[1] = kDigitPairs[2 * pair + 1];
+}
+
+// The number of decimal digits of `value`, at least one.
+inline std::size_t decimalLength(std::uint64_t value) {
+  std::size_t length = 1;
+  for (; value >= 100; value /= 100) length += 2;
+  return length + (value >= 10 ? 1 : 0);
 }
 
 // Writes all decimal digits of `value`, at least one, backwards ending at

@@ -13,12 +13,11 @@ namespace {
 // Wide enough for a 53-bit significand times 10^19.
 __extension__ typedef unsigned __int128 Wide;
 
-// A word at the left of the field, blanks after it: the blanks are already
-// there, so the text is the word and as many of them as the field is wider.
-char* wordText(std::string_view word, std::size_t width, char* end) {
-  char* const begin = end - std::max(width, word.size());
-  std::memcpy(begin, word.data(), word.size());
-  return begin;
+// A word at the left of the field, over the blanks already there; asterisks
+// when it is too long.
+void writeWord(std::string_view word, std::span<char> field) {
+  if (word.size() > field.size()) return fillField(field, '*');
+  std::memcpy(field.data(), word.data(), word.size());
 }
 
 constexpr std::array<double, 23> kPowersOfTen = {
@@ -60,13 +59,17 @@ Wide scaleAndRound(double magnitude, int decimals) {
 
 }  // namespace
 
-char* fixedText(double value, int decimals, std::size_t width, char* end) {
+void writeFixed(double value, int decimals, std::span<char> field) {
+  const std::size_t width = field.size();
   assert(width <= 19 && decimals >= 0 && decimals <= 19);
-  if (std::isnan(value)) return wordText(" NaN", width, end);
-  if (std::isinf(value)) return wordText(value < 0 ? " -Infinity" : " Infinity", width, end);
+  if (std::isnan(value)) return writeWord(" NaN", field);
+  if (std::isinf(value)) return writeWord(value < 0 ? " -Infinity" : " Infinity", field);
   const double magnitude = std::fabs(value);
-  // More whole digits than the field has columns: no rounding can save it.
-  if (magnitude >= kPowersOfTen[width]) return end - (width + 1);
+  // More whole digits than the field has columns, or no room for the point
+  // and the decimals: no rounding can save it.
+  if (magnitude >= kPowersOfTen[width] || static_cast<std::size_t>(decimals) + 1 > width) {
+    return fillField(field, '*');
+  }
 
   const Wide rounded = magnitude == 0 ? 0 : scaleAndRound(magnitude, decimals);
   // Below 10^38. Where it fits 64 bits, as it does for every field of up to
@@ -81,17 +84,20 @@ char* fixedText(double value, int decimals, std::size_t width, char* end) {
     whole = static_cast<std::uint64_t>(rounded / unit);
     low = static_cast<std::uint64_t>(rounded % unit);
   }
-  char* begin = end;
-  whole += takeLowDigits(low, decimals, begin);
+  // The decimals and the point always fit, as checked above.
+  char* at = field.data() + width;
+  whole += takeLowDigits(low, decimals, at);
   // The point is written even without decimals: '12.' at zero decimals.
-  *--begin = '.';
-  const bool negative = std::signbit(value) && rounded != 0;
+  *--at = '.';
+
+  const std::size_t signColumns = std::signbit(value) && rounded != 0 ? 1 : 0;
+  const auto columnsLeft = static_cast<std::size_t>(at - field.data());
   // A lone "0" before the point gives way in a field one column too narrow
   // for it, so that 0.5 still fits six columns as '.50000'.
-  const auto lengthWithZero = static_cast<std::size_t>(end - begin) + 1 + (negative ? 1 : 0);
-  if (whole != 0 || lengthWithZero <= width) begin = allDigits(whole, begin);
-  if (negative) *--begin = '-';
-  return begin;
+  const bool wholeWritten = whole != 0 || columnsLeft >= 1 + signColumns;
+  if ((wholeWritten ? decimalLength(whole) : 0) + signColumns > columnsLeft) return fillField(field, '*');
+  if (wholeWritten) at = allDigits(whole, at);
+  if (signColumns != 0) at[-1] = '-';
 }
 
 }  // namespace zeph::formats
