@@ -25,11 +25,21 @@ inline void putPair(char* at, std::uint64_t pair) {
   at[1] = kDigitPairs[2 * pair + 1];
 }
 
-// The number of decimal digits of `value`, at least one.
-inline std::size_t decimalLength(std::uint64_t value) {
-  std::size_t length = 1;
-  for (; value >= 100; value /= 100) length += 2;
-  return length + (value >= 10 ? 1 : 0);
+// 10^0 to 10^19, every power of ten a 64-bit whole number holds.
+inline constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// Whether all decimal digits of `value` (zero has one) fit in `columns`
+// columns: below 10^columns. A comparison, with no digit counted.
+inline bool digitsFit(std::uint64_t value, std::size_t columns) {
+  return columns != 0 && (columns >= kWholePowersOfTen.size() || value < kWholePowersOfTen[columns]);
 }
 
 // Writes all decimal digits of `value`, at least one, backwards ending at

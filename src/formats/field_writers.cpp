@@ -24,16 +24,6 @@ constexpr std::array<double, 23> kPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 // |value| x 10^decimals rounded to a whole number, exact halves away from
 // zero. The double is significand x 2^exponent exactly, so the scaled value
 // is an integer times a power of two, and its rounding is a shift.
@@ -95,7 +85,8 @@ void writeFixed(double value, int decimals, std::span<char> field) {
   // A lone "0" before the point gives way in a field one column too narrow
   // for it, so that 0.5 still fits six columns as '.50000'.
   const bool wholeWritten = whole != 0 || columnsLeft >= 1 + signColumns;
-  if ((wholeWritten ? decimalLength(whole) : 0) + signColumns > columnsLeft) return fillField(field, '*');
+  const bool fits = columnsLeft >= signColumns && (!wholeWritten || digitsFit(whole, columnsLeft - signColumns));
+  if (!fits) return fillField(field, '*');
   if (wholeWritten) at = allDigits(whole, at);
   if (signColumns != 0) at[-1] = '-';
 }

@@ -29,7 +29,8 @@ inline void formatInteger(std::int32_t value, std::span<char> field) {
   if (value == 0) return;
   auto magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
-  if (decimalLength(magnitude) + (value < 0 ? 1 : 0) > field.size()) return fillField(field, '*');
+  const std::size_t signColumns = value < 0 ? 1 : 0;
+  if (field.size() < signColumns || !digitsFit(magnitude, field.size() - signColumns)) return fillField(field, '*');
   char* const first = allDigits(magnitude, field.data() + field.size());
   if (value < 0) first[-1] = '-';
 }
