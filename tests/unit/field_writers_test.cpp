@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -158,6 +160,27 @@ TEST(FormatInteger, WidthsOneToFour) {
   }
   EXPECT_EQ(integer(kMin, 11), "-2147483648");
   EXPECT_EQ(integer(kMax, 12), "  2147483647");
+}
+
+TEST(FormatInteger, AgreesWithPrintfAtEveryWidth) {
+  // The C library's text, blanks for zero, asterisks when it is too long.
+  const auto expected = [](std::int32_t value, std::size_t width) {
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%*d", static_cast<int>(width), value);
+    if (static_cast<std::size_t>(length) > width) return std::string(width, '*');
+    return value == 0 ? std::string(width, ' ') : std::string(text);
+  };
+  std::vector<std::int32_t> values = {0, std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max()};
+  for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
+    for (const std::int64_t near : {power - 1, power, power + 1}) {
+      values.push_back(static_cast<std::int32_t>(near));
+      values.push_back(static_cast<std::int32_t>(-near));
+    }
+  }
+  for (std::size_t width = 0; width <= 13; ++width) {
+    for (const std::int32_t value : values) EXPECT_EQ(integer(value, width), expected(value, width)) << value;
+  }
 }
 
 TEST(FormatChar, BytesAsTheyAre) {
