@@ -39,6 +39,55 @@ bool onlyBlanks(std::string_view text) { return text.find_first_not_of(' ') == s
 // vanishes whatever its ten digits say.
 constexpr int kExponentCap = 100000;
 
+// The rest of the field after the mantissa when it starts with a letter of
+// one of the words: the whole word, or nothing.
+bool readWord(std::string_view rest, bool signWritten, bool negative, double& value) {
+  if (isWholeWord(rest, "infinity")) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    value = negative ? -kInfinity : kInfinity;
+    return true;
+  }
+  if (!signWritten && isWholeWord(rest, "nan")) {
+    value = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  return false;
+}
+
+// The rest of the field after the mantissa, not empty: a letter and an
+// optional sign, or a bare sign; then digits and blanks. One sign at most,
+// and only before the first digit.
+bool readExponent(std::string_view rest, int& exponent) {
+  std::size_t at = 0;
+  bool exponentSigned = false;
+  bool exponentNegative = false;
+  if (isExponentLetter(rest[at])) {
+    ++at;
+  } else if (isSign(rest[at])) {
+    exponentSigned = true;
+    exponentNegative = rest[at++] == '-';
+  } else {
+    return false;
+  }
+  bool digitSeen = false;
+  int magnitude = 0;
+  for (; at < rest.size(); ++at) {
+    const char byte = rest[at];
+    if (byte == ' ') continue;
+    if (isDigit(byte)) {
+      digitSeen = true;
+      if (magnitude < kExponentCap) magnitude = magnitude * 10 + (byte - '0');
+    } else if (isSign(byte) && !exponentSigned && !digitSeen) {
+      exponentSigned = true;
+      exponentNegative = byte == '-';
+    } else {
+      return false;
+    }
+  }
+  exponent = exponentNegative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 bool readFixed(std::string_view text, int decimals, double& value) {
@@ -73,50 +122,15 @@ bool readFixed(std::string_view text, int decimals, double& value) {
     }
   }
 
-  // The words stand alone after the sign, blanks apart: the mantissa stops
-  // at their first letter having passed nothing else.
-  const char stopLetter = at < end ? static_cast<char>(text[at] | 0x20) : '\0';
-  if ((stopLetter == 'i' || stopLetter == 'n') && onlyBlanks(text.substr(mantissaStart, at - mantissaStart))) {
-    if (stopLetter == 'i') {
-      if (!isWholeWord(text.substr(at), "infinity")) return false;
-      constexpr double kInfinity = std::numeric_limits<double>::infinity();
-      value = negative ? -kInfinity : kInfinity;
-      return true;
-    }
-    if (signWritten || !isWholeWord(text.substr(at), "nan")) return false;
-    value = std::numeric_limits<double>::quiet_NaN();
-    return true;
-  }
-
-  // Exponent: a letter and an optional sign, or a bare sign; then digits and
-  // blanks. One sign at most, and only before the first digit.
   int exponent = 0;
   if (at < end) {
-    bool exponentSigned = false;
-    bool exponentNegative = false;
-    if (isExponentLetter(text[at])) {
-      ++at;
-    } else if (isSign(text[at])) {
-      exponentSigned = true;
-      exponentNegative = text[at++] == '-';
-    } else {
-      return false;
+    // The words stand alone after the sign, blanks apart: the mantissa stops
+    // at their first letter having passed nothing else.
+    const char stopLetter = static_cast<char>(text[at] | 0x20);
+    if ((stopLetter == 'i' || stopLetter == 'n') && onlyBlanks(text.substr(mantissaStart, at - mantissaStart))) {
+      return readWord(text.substr(at), signWritten, negative, value);
     }
-    bool exponentDigitSeen = false;
-    for (; at < end; ++at) {
-      const char byte = text[at];
-      if (byte == ' ') continue;
-      if (isDigit(byte)) {
-        exponentDigitSeen = true;
-        if (exponent < kExponentCap) exponent = exponent * 10 + (byte - '0');
-      } else if (isSign(byte) && !exponentSigned && !exponentDigitSeen) {
-        exponentSigned = true;
-        exponentNegative = byte == '-';
-      } else {
-        return false;
-      }
-    }
-    if (exponentNegative) exponent = -exponent;
+    if (!readExponent(text.substr(at), exponent)) return false;
   }
 
   // A mantissa of zeros is +0.0, whatever its sign and exponent.
