@@ -280,7 +280,7 @@ void usage(const char* self) {
 int main(int argc, char** argv) {
   if (argc < 2) usage(argv[0]);
   const fs::path build = fs::absolute(argv[1]);
-  int runs = 7;
+  int runs = 11;
   fs::path parent = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
   std::string selected = "abcm";
   for (int i = 2; i < argc; ++i) {
