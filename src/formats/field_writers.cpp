@@ -1,6 +1,5 @@
 #include "formats/field_writers.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
