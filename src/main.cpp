@@ -6,6 +6,9 @@
 #include "platform/process.h"
 
 int main() {
+  // Before anything else: no file of the run may take a standard stream's
+  // place, and no refused write may end the process unreported.
+  zeph::platform::guardStandardStreams();
   if (!zeph::platform::startConsoleEvents(&zeph::diag::handleConsoleEvent)) {
     zeph::diag::issueDiagnostic(zeph::diag::codes::kNoMemory, 0, {});
   }

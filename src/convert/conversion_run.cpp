@@ -10,8 +10,8 @@ namespace zeph::convert {
 
 void runConversion() {
   diag::setFileCloser(&closeAllFiles);
-  FileConnection& source = openLineFile(kSourceUnit, kSourceFileName);
-  FileConnection& target = openLineFile(kTargetUnit, kTargetFileName);
+  FileConnection& source = openLineFile(kSourceUnit, kSourceFileName, LineFileUse::Read);
+  FileConnection& target = openLineFile(kTargetUnit, kTargetFileName, LineFileUse::Write);
 
   formats::SourceRecord record;
   while (readSourceLine(source, record)) {

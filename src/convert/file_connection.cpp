@@ -50,14 +50,16 @@ BusyHold::BusyHold(FileConnection& connection) : connection_(connection) {
   }
 }
 
-FileConnection& openLineFile(int unit, std::string_view fixedName) {
+FileConnection& openLineFile(int unit, std::string_view fixedName, LineFileUse use) {
   assert(connectionsUsed < connections.size());
   FileConnection& connection = connections[connectionsUsed++];
   assert(connectionsUsed == 1 || connections[0].unit < unit);
   connection.unit = unit;
   connection.name = platform::fullPathName(fixedName, connection.nameBuffer);
 
-  const platform::OpenOutcome outcome = platform::openOrCreate(connection.nameBuffer.data());
+  const char* const name = connection.nameBuffer.data();
+  const platform::OpenOutcome outcome =
+      use == LineFileUse::Read ? platform::openOrCreateForReading(name) : platform::openOrCreate(name);
   connection.readOnly = outcome.readOnly;
   if (outcome.refusal != platform::OpenRefusal::None) {
     reportFileFailure(diagnosticForRefusal(outcome.refusal), connection,

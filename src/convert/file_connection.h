@@ -51,9 +51,12 @@ inline constexpr std::string_view kTargetFileName = "out-MORVA-A-sept08.txt";
 diag::ConditionCode diagnosticForRefusal(platform::OpenRefusal refusal);
 bool showsSystemText(platform::OpenRefusal refusal);
 
+// What the run does with a file: only reads it (the source), or writes it.
+enum class LineFileUse { Read, Write };
+
 // Connects the file under the unit, creating it when missing, never cutting
 // it. A refusal ends the process with its diagnostic.
-FileConnection& openLineFile(int unit, std::string_view fixedName);
+FileConnection& openLineFile(int unit, std::string_view fixedName, LineFileUse use);
 
 // Releases every open connection, source before target, passing over one
 // whose busy mark is held. Acts once per process; later calls do nothing.

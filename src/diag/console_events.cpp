@@ -9,6 +9,7 @@ namespace zeph::diag {
 namespace {
 
 constexpr std::string_view kEventNames[] = {"control-C", "control-BREAK", "window-CLOSE"};
+constexpr int kControlC = 0;
 
 }  // namespace
 
@@ -18,6 +19,9 @@ void handleConsoleEvent(int eventNumber) {
   // normal end, changes nothing.
   if (!claimEnding()) return;
   issueDiagnostic(codes::kConsoleEvent, 0, kEventNames[eventNumber]);
+  // An interrupted run is no success: control-C ends the process as the
+  // interruption it is, never with the status 0 of a finished run.
+  if (eventNumber == kControlC) closeFilesAndEndInterrupted();
   closeFilesAndEnd(static_cast<std::uint32_t>(eventNumber));
 }
 

@@ -11,6 +11,10 @@ std::atomic<void (*)()> fileCloser{nullptr};
 std::atomic<bool> endingClaimed{false};
 thread_local bool thisThreadEnds = false;
 
+void closeFiles() {
+  if (void (*const closeAllFiles)() = fileCloser.load()) closeAllFiles();
+}
+
 }  // namespace
 
 void setFileCloser(void (*closeAllFiles)()) { fileCloser.store(closeAllFiles); }
@@ -24,8 +28,13 @@ bool claimEnding() {
 bool endingBegun() { return endingClaimed.load(); }
 
 void closeFilesAndEnd(std::uint32_t status) {
-  if (void (*const closeAllFiles)() = fileCloser.load()) closeAllFiles();
+  closeFiles();
   platform::endProcess(status);
+}
+
+void closeFilesAndEndInterrupted() {
+  closeFiles();
+  platform::endAsInterrupted();
 }
 
 void endAfterSevere(ConditionCode code) {

@@ -25,4 +25,8 @@ bool endingBegun();
 // Releases the files and ends with the given status. The caller holds the ending.
 [[noreturn]] void closeFilesAndEnd(std::uint32_t status);
 
+// Releases the files and ends as a process interrupted by control-C ends,
+// which no parent can take for a finished run. The caller holds the ending.
+[[noreturn]] void closeFilesAndEndInterrupted();
+
 }  // namespace zeph::diag

@@ -55,6 +55,12 @@ std::string_view fullPathName(std::string_view fixedName, FullNameBuffer into);
 // only. While open, the file is locked against other writers.
 OpenOutcome openOrCreate(const char* name);
 
+// Opens a file that the run only reads, as openOrCreate does; but a file
+// that is not a regular file (a FIFO, a device) is opened for reading only,
+// so that the run is never a writer of it and meets its end when its
+// writers close.
+OpenOutcome openOrCreateForReading(const char* name);
+
 ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity);
 
 // Writes all bytes at the current position; 0 or the system's error code.

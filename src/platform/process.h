@@ -1,9 +1,17 @@
-// How the process starts its arithmetic and how it ends.
+// How the process starts (its standard streams, its arithmetic) and how it ends.
 #pragma once
 
 #include <cstdint>
 
 namespace zeph::platform {
+
+// Makes the surroundings the process was started in safe, before anything
+// else happens: a standard stream that is missing is given a stand-in that
+// swallows or refuses everything, so no file the run opens can take its
+// place, and a write that the system refuses (standard error's reader gone,
+// a file-size limit) comes back as a failed write instead of ending the
+// process behind the run's back.
+void guardStandardStreams();
 
 // Clears the floating-point status flags and masks all five exceptions, so
 // that no arithmetic of the conversion can stop the process.
@@ -12,6 +20,11 @@ void quietFloatingPoint();
 // Ends the process at once with the given status; nothing is flushed, no
 // destructor runs, so it is safe from any thread.
 [[noreturn]] void endProcess(std::uint32_t status);
+
+// Ends the process as a console program ended by control-C ends, so that
+// whoever started it sees an interruption, never a success. The files must
+// be released before.
+[[noreturn]] void endAsInterrupted();
 
 // Stops the calling thread for good; another thread is ending the process.
 [[noreturn]] void parkThread();

@@ -28,6 +28,8 @@ int eventNumberOf(int signal) {
 
 void* waitForEvents(void*) {
   const sigset_t set = eventSignals();
+  // A stop and continue of the process breaks the wait off (EINTR); the C
+  // library's sigwait, and this loop in any case, simply wait again.
   for (;;) {
     int signal = 0;
     if (sigwait(&set, &signal) == 0) eventHandler.load()(eventNumberOf(signal));

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zeph::platform {
@@ -48,6 +49,26 @@ int lockWholeFile(int fd, bool readOnly) {
   return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
+// The outcome of an open that gave the descriptor or the error: the file
+// locked as the outcome's access asks, or the refusal.
+OpenOutcome lockedOrRefused(int fd, int error, OpenOutcome outcome) {
+  if (fd < 0) {
+    outcome.refusal = openRefusalFor(error);
+    outcome.systemError = error;
+    return outcome;
+  }
+  error = lockWholeFile(fd, outcome.readOnly);
+  if (error != 0) {
+    close(fd);
+    // A conflicting holder is no matter of rights or names: always "other".
+    outcome.refusal = OpenRefusal::Other;
+    outcome.systemError = error;
+    return outcome;
+  }
+  outcome.file = fd;
+  return outcome;
+}
+
 }  // namespace
 
 std::string_view fullPathName(std::string_view fixedName, FullNameBuffer into) {
@@ -77,24 +98,35 @@ OpenOutcome openOrCreate(const char* name) {
     fd = open(name, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : 0;
   }
-  if (fd >= 0) {
-    error = lockWholeFile(fd, outcome.readOnly);
-    if (error != 0) {
-      close(fd);
-      fd = -1;
-      // A conflicting holder is no matter of rights or names: always "other".
-      outcome.refusal = OpenRefusal::Other;
-      outcome.systemError = error;
-      return outcome;
-    }
-    outcome.file = fd;
-    return outcome;
-  }
-  outcome.refusal = openRefusalFor(error);
-  outcome.systemError = error;
-  return outcome;
+  return lockedOrRefused(fd, error, outcome);
 }
 
+OpenOutcome openOrCreateForReading(const char* name) {
+  // Looked at before it is opened, since opening a FIFO for writing, even
+  // for a moment, makes the run a writer of it: its end would never come,
+  // and a writer waiting for a reader would be let in, and its bytes lost
+  // when that handle closed before the reading one opened.
+  struct stat status {};
+  if (stat(name, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return openOrCreate(name);
+  // A FIFO or a device: for reading only. Opening a FIFO so waits until it
+  // has a writer, as any reader of one does; its end is met when the last
+  // writer closes. Its lock is then a read lock, as for any file the run
+  // may only read; on a FIFO or a device it guards no stored bytes, and a
+  // second run reading the same FIFO is stopped by the target's lock before
+  // it reads a byte.
+  OpenOutcome outcome;
+  outcome.readOnly = true;
+  const int fd = open(name, O_RDONLY | O_CLOEXEC);
+  return lockedOrRefused(fd, fd < 0 ? errno : 0, outcome);
+}
+
+// No read, write or close here is ever interrupted (EINTR), so none is
+// tried again: the three console-event signals are blocked on every thread
+// and taken only by the event thread's sigwait; SIGPIPE and SIGXFSZ are
+// ignored; every other signal keeps its default action, which ends the
+// process or does nothing, and never runs a handler. A process stopped and
+// continued (SIGSTOP, SIGCONT) runs no handler either, so the kernel
+// restarts a read or write that the stop broke off, unseen.
 ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity) {
   const ssize_t count = read(file, into, capacity);
   if (count < 0) return {0, errno};

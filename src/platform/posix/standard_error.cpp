@@ -6,6 +6,10 @@
 namespace zeph::platform {
 namespace {
 
+// A refused write (standard error closed, its reader gone: EBADF, EPIPE,
+// with SIGPIPE ignored) drops the rest of the text; the run's exit status
+// still tells how it ended. EINTR never comes: no signal runs a handler in
+// this process (see the policy where the files are read and written).
 void writeAll(const char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t written = write(STDERR_FILENO, bytes, count);

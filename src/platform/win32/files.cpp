@@ -111,4 +111,8 @@ int cutAtPosition(FileHandle file) {
 
 int closeFile(FileHandle file) { return CloseHandle(handleOf(file)) ? 0 : static_cast<int>(GetLastError()); }
 
+// A name in a folder never leads to a pipe's end on Windows, so the file
+// the run only reads is opened as any other.
+OpenOutcome openOrCreateForReading(const char* name) { return openOrCreate(name); }
+
 }  // namespace zeph::platform

@@ -6,6 +6,18 @@
 #include <float.h>
 
 namespace zeph::platform {
+namespace {
+
+// The system's own status for a console program ended by control-C
+// (STATUS_CONTROL_C_EXIT).
+constexpr std::uint32_t kEndedByControlC = 0xC000013A;
+
+}  // namespace
+
+void guardStandardStreams() {
+  // Nothing to do here: Windows has no signal for a refused write, so a
+  // write that fails always comes back to the run as a failure.
+}
 
 void quietFloatingPoint() {
   _clearfp();
@@ -22,6 +34,8 @@ void endProcess(std::uint32_t status) {
   TerminateProcess(GetCurrentProcess(), status);
   ExitProcess(status);
 }
+
+void endAsInterrupted() { endProcess(kEndedByControlC); }
 
 void parkThread() {
   for (;;) Sleep(INFINITE);
