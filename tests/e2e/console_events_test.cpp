@@ -27,7 +27,8 @@ std::function<void(pid_t)> feedThenSignal(const TempDir& dir, std::vector<int> s
   return [&dir, signals](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     int pipe = -1;
-    // The run holds the pipe for reading and writing once it has opened it.
+    // The run, waiting in its open of the pipe for a writer, already counts
+    // as its reader: a writer that does not wait can open it then.
     while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -41,6 +42,9 @@ std::function<void(pid_t)> feedThenSignal(const TempDir& dir, std::vector<int> s
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (const int signal : signals) kill(child, signal);
+    // Closed before the run has ended, the pipe would bring the end of the
+    // source, and a normal end could come first.
+    EXPECT_TRUE(waitUntilEnded(child, deadline)) << "the run outlived its events";
     close(pipe);
   };
 }
@@ -57,14 +61,15 @@ TEST(ConsoleEvents, EachEventEndsTheRunWithItsLineAndStatus) {
   struct Case {
     int signal;
     const char* name;
-    int status;
+    int status;    // -1 when the process ends killed
+    int killedBy;  // control-C: an interrupted run, never a success
   };
-  for (const Case& c : {Case{SIGINT, "control-C", 0}, Case{SIGQUIT, "control-BREAK", 1},
-                        Case{SIGHUP, "window-CLOSE", 2}}) {
+  for (const Case& c : {Case{SIGINT, "control-C", -1, SIGINT}, Case{SIGQUIT, "control-BREAK", 1, 0},
+                        Case{SIGHUP, "window-CLOSE", 2, 0}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const RunResult run = runOnPipe(dir, {c.signal});
-    EXPECT_EQ(run.killedBy, 0);
+    EXPECT_EQ(run.killedBy, c.killedBy);
     EXPECT_EQ(run.exitStatus, c.status);
     EXPECT_EQ(run.standardError, std::string("forrtl: error (200): program aborting due to ") + c.name + " event\r\r\n");
     EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
@@ -74,13 +79,14 @@ TEST(ConsoleEvents, EachEventEndsTheRunWithItsLineAndStatus) {
 TEST(ConsoleEvents, ASecondEventChangesNothing) {
   TempDir dir;
   const RunResult run = runOnPipe(dir, {SIGQUIT, SIGHUP, SIGINT});
-  // Whichever event came first names the line and sets the status; the
-  // others add nothing.
+  // Whichever event came first names the line and sets the ending; the
+  // others add nothing. Control-C's ending is the end by SIGINT.
   const std::string names[] = {"control-C", "control-BREAK", "window-CLOSE"};
-  ASSERT_GE(run.exitStatus, 0);
-  ASSERT_LE(run.exitStatus, 2);
-  EXPECT_EQ(run.standardError,
-            "forrtl: error (200): program aborting due to " + names[run.exitStatus] + " event\r\r\n");
+  const int event = run.killedBy == SIGINT ? 0 : run.exitStatus;
+  ASSERT_TRUE(run.killedBy == 0 || run.killedBy == SIGINT) << run.killedBy;
+  ASSERT_GE(event, 0);
+  ASSERT_LE(event, 2);
+  EXPECT_EQ(run.standardError, "forrtl: error (200): program aborting due to " + names[event] + " event\r\r\n");
   EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
 }
 

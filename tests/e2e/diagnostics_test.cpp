@@ -184,27 +184,39 @@ bool writeLocked(const fs::path& file) {
 
 TEST(Diagnostics, SecondRunStopsWhileTheFirstHoldsTheFiles) {
   TempDir dir;
-  // The first run waits for ever on a named pipe as its source, holding
-  // both files; a second run in the same directory must not get them.
+  // The first run reads a named pipe that this test holds open for writing,
+  // so it waits for more with both files held. A second run in the same
+  // directory reads the pipe too (a pipe's lock guards no stored bytes),
+  // but must not get the target, and takes nothing from the pipe.
   ASSERT_EQ(mkfifo((dir / kSourceName).c_str(), 0600), 0);
   RunResult second;
   bool firstHeldTarget = false;
   RunOptions first;
-  first.whileRunning = [&](pid_t firstRun) {
+  first.timeout = std::chrono::seconds(20);
+  first.whileRunning = [&](pid_t) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int pipe = -1;
+    while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+           std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(pipe, 0) << "the first run never opened its source";
     while (!(firstHeldTarget = writeLocked(dir / kTargetName)) && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (firstHeldTarget) second = runConverter(dir.path());
-    kill(firstRun, SIGKILL);
+    // The first run gets the line and the end of its source.
+    EXPECT_EQ(write(pipe, kGoodSource.data(), kGoodSource.size()), static_cast<ssize_t>(kGoodSource.size()));
+    close(pipe);
   };
   const RunResult firstRun = runConverter(dir.path(), first);
   ASSERT_TRUE(firstHeldTarget) << "the first run never locked the target";
-  EXPECT_EQ(firstRun.killedBy, SIGKILL);
   EXPECT_EQ(second.standardError,
-            systemLine("Resource temporarily unavailable") + severeLine(30, "open failure", 55, dir / kSourceName));
+            systemLine("Resource temporarily unavailable") + severeLine(30, "open failure", 58, dir / kTargetName));
   EXPECT_EQ(second.exitStatus, 30);
-  EXPECT_EQ(dir.read(kTargetName), "");
+  EXPECT_EQ(firstRun.standardError, "");
+  EXPECT_EQ(firstRun.exitStatus, 0);
+  EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
 }
 
 // --- Writing refused by the system itself --------------------------------

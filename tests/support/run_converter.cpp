@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zeph::testing {
@@ -38,6 +40,11 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
   int errorPipe[2];
   int outputPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (options.standardErrorReaderGone) {
+    // The reading end closes before the child exists: nobody ever reads.
+    close(errorPipe[0]);
+    errorPipe[0] = -1;
+  }
 
   // Everything the child needs is prepared before fork.
   std::vector<std::string> environmentText;
@@ -67,14 +74,26 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
   argumentPointers.push_back(nullptr);
   const std::string workingDirectory = directory.string();
 
+  const auto started = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
-    const int nothing = open("/dev/null", O_RDONLY);
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(outputPipe[1], STDOUT_FILENO) < 0 ||
         dup2(errorPipe[1], STDERR_FILENO) < 0 || chdir(workingDirectory.c_str()) != 0) {
       _exit(126);
     }
+    for (const int stream : options.closedStreams) close(stream);
+    if (options.fileSizeLimit) {
+      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    // Handled signals are reset by execve anyway; ignored and blocked ones
+    // would be inherited.
+    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.runAs) {
       if (setgroups(0, nullptr) != 0 || setgid(options.runAs->second) != 0 || setuid(options.runAs->first) != 0) {
         _exit(126);
@@ -88,11 +107,23 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
   if (options.whileRunning) options.whileRunning(child);
 
   RunResult result;
+  // Kills the child once its time is up; -1 (no limit) or the milliseconds left.
+  const auto millisecondsLeft = [&]() -> int {
+    if (!options.timeout) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        started + *options.timeout - std::chrono::steady_clock::now());
+    if (left.count() > 0) return static_cast<int>(left.count());
+    if (!result.timedOut) kill(child, SIGKILL);
+    result.timedOut = true;
+    return -1;
+  };
   // Read both pipes to their end without letting either fill up.
   pollfd pipes[2] = {{errorPipe[0], POLLIN, 0}, {outputPipe[0], POLLIN, 0}};
-  int openPipes = 2;
+  int openPipes = errorPipe[0] >= 0 ? 2 : 1;
   while (openPipes > 0) {
-    if (poll(pipes, 2, -1) < 0) {
+    const int ready = poll(pipes, 2, millisecondsLeft());
+    if (ready == 0) continue;
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -110,11 +141,29 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
     }
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  // A child that closed its streams is waited for in steps, within its time.
+  pid_t waited = 0;
+  while ((waited = waitpid(child, &status, options.timeout ? WNOHANG : 0)) == 0 ||
+         (waited < 0 && errno == EINTR)) {
+    if (waited == 0) {
+      millisecondsLeft();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.killedBy = WTERMSIG(status);
   return result;
+}
+
+bool waitUntilEnded(pid_t child, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace zeph::testing

@@ -2,10 +2,12 @@
 // working directory, its standard error captured, its exit status kept.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -23,11 +25,25 @@ struct RunOptions {
   std::vector<std::string> arguments;
   // Runs in the parent once the child has started, with its process id.
   std::function<void(pid_t)> whileRunning;
+
+  // Surroundings the child is started in. It always starts with every
+  // signal at its default action and none blocked, whatever this process
+  // has; on top of that:
+  // standard streams (0, 1, 2) it starts without,
+  std::vector<int> closedStreams;
+  // standard error a pipe whose reader is already gone (nothing captured),
+  bool standardErrorReaderGone = false;
+  // a limit on the size of the files it writes, in bytes (RLIMIT_FSIZE).
+  std::optional<rlim_t> fileSizeLimit;
+  // A child still running this long after it started is killed (SIGKILL),
+  // so that a run that would wait for ever fails its test, never hangs it.
+  std::optional<std::chrono::milliseconds> timeout;
 };
 
 struct RunResult {
   int exitStatus = -1;   // low 8 bits of the status, or -1 if killed
   int killedBy = 0;      // the signal that ended it, if any
+  bool timedOut = false;  // killed for outliving RunOptions::timeout
   std::string standardError;
   std::string standardOutput;
 };
@@ -44,6 +60,10 @@ std::vector<std::string> converterLauncher();
 std::string shownFullName(const std::filesystem::path& file);
 
 RunResult runConverter(const std::filesystem::path& directory, const RunOptions& options = {});
+
+// For RunOptions::whileRunning: waits until the child has ended, leaving it
+// for runConverter to collect; false if it still runs at the deadline.
+bool waitUntilEnded(pid_t child, std::chrono::steady_clock::time_point deadline);
 
 // The unprivileged user tests drop to, when the tests run as root.
 inline constexpr uid_t kNobodyUser = 65534;

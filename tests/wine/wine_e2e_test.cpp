@@ -400,7 +400,7 @@ TEST(WindowsTraceback, FollowsASevereLineUnlessSwitchedOff) {
 
 // --- Console events ---------------------------------------------------------------
 
-TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAndStatusZero) {
+TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAsAnInterruption) {
   // Wine turns an interrupt signal into the console's control-C event. The
   // source is a named pipe, so the run waits for more input when it comes.
   TempDir dir;
@@ -433,8 +433,11 @@ TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAndStatusZero) {
     close(pipe);
   };
   const RunResult run = runConverter(dir.path(), options);
+  // The system's status for a program ended by control-C, 0xC000013A, of
+  // which a Linux parent sees the low byte: never the 0 of a finished run.
+  constexpr int kEndedByControlCLowByte = 0x3A;
   EXPECT_EQ(run.killedBy, 0);
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, kEndedByControlCLowByte);
   EXPECT_EQ(run.standardError, "forrtl: error (200): program aborting due to control-C event\r\r\n");
   EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
 }
