@@ -1,3 +1,4 @@
+#include "cli/command_line.h"
 #include "convert/conversion_run.h"
 #include "diag/condition_code.h"
 #include "diag/console_events.h"
@@ -5,7 +6,11 @@
 #include "platform/console_events.h"
 #include "platform/process.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // A lone --help, -h or --version is answered before anything else starts.
+  if (const auto request = zeph::cli::requestOf(argc, argv); request != zeph::cli::Request::Convert) {
+    return zeph::cli::answer(request);
+  }
   if (!zeph::platform::startConsoleEvents(&zeph::diag::handleConsoleEvent)) {
     zeph::diag::issueDiagnostic(zeph::diag::codes::kNoMemory, 0, {});
   }
