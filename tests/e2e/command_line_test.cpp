@@ -12,11 +12,19 @@
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
+#include "zeph2morva_version.h"
 
 namespace zeph::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Standard output is a text stream on Windows: LF goes out as CR LF.
+#ifdef ZEPH2MORVA_WINE
+constexpr std::string_view kLineEnd = "\r\n";
+#else
+constexpr std::string_view kLineEnd = "\n";
+#endif
 
 std::vector<std::string> entriesOf(const TempDir& dir) {
   std::vector<std::string> names;
@@ -33,12 +41,12 @@ RunResult runWith(const TempDir& dir, std::vector<std::string> arguments) {
 void expectUsage(const RunResult& run) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.standardError, "");
-  EXPECT_TRUE(run.standardOutput.starts_with("Usage: zeph2morva\n")) << run.standardOutput;
+  EXPECT_TRUE(run.standardOutput.starts_with("Usage: zeph2morva" + std::string(kLineEnd))) << run.standardOutput;
   for (const char* needed : {"ZEPH-data-A-sept08.txt", "out-MORVA-A-sept08.txt", "Exit status", "64",
                              "FOR_DISABLE_STACK_TRACE", "ZEPH2MORVA_LOCATE"}) {
     EXPECT_NE(run.standardOutput.find(needed), std::string::npos) << needed;
   }
-  EXPECT_TRUE(run.standardOutput.ends_with("\n"));
+  EXPECT_TRUE(run.standardOutput.ends_with(kLineEnd));
 }
 
 TEST(CommandLine, HelpAndVersionAnswerInAnEmptyFolderAndLeaveItEmpty) {
@@ -52,8 +60,8 @@ TEST(CommandLine, HelpAndVersionAnswerInAnEmptyFolderAndLeaveItEmpty) {
   const RunResult run = runWith(dir, {"--version"});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.standardError, "");
-  EXPECT_EQ(run.standardOutput, "zeph2morva " ZEPH_PROJECT_VERSION "\n");
-  EXPECT_TRUE(std::regex_match(run.standardOutput, std::regex("zeph2morva [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+  EXPECT_EQ(run.standardOutput, "zeph2morva " ZEPH2MORVA_VERSION + std::string(kLineEnd));
+  EXPECT_TRUE(std::regex_match(ZEPH2MORVA_VERSION, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
   EXPECT_TRUE(entriesOf(dir).empty());
 }
 
@@ -88,6 +96,7 @@ TEST(CommandLine, AnyOtherArgumentListIsIgnored) {
   }
 }
 
+#ifndef ZEPH2MORVA_WINE
 TEST(CommandLine, AStandardOutputThatRefusesTheTextEndsWithStatusOne) {
   // Standard output open for reading only: every write to it is refused.
   for (const char* word : {"--help", "--version"}) {
@@ -102,6 +111,7 @@ TEST(CommandLine, AStandardOutputThatRefusesTheTextEndsWithStatusOne) {
     EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"stderr"});
   }
 }
+#endif
 
 }  // namespace
 }  // namespace zeph::testing
