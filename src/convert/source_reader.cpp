@@ -37,9 +37,9 @@ std::optional<std::string_view> nextLine(FileConnection& source) {
   }
 }
 
-// Ends the run for a line with a field that cannot be read; when asked,
-// first tells which line, columns and text it was.
-[[noreturn]] void reportUnreadableField(FileConnection& source, std::string_view line) {
+}  // namespace
+
+void reportUnreadableField(FileConnection& source, std::string_view line) {
   if (!diag::claimEnding()) platform::parkThread();
   if (diag::locationRequested()) {
     if (const auto field = formats::locateUnreadableField(line)) {
@@ -48,8 +48,6 @@ std::optional<std::string_view> nextLine(FileConnection& source) {
   }
   reportFileFailure(diag::codes::kInputConversion, source, 0, false);
 }
-
-}  // namespace
 
 bool readSourceLine(FileConnection& source, formats::SourceRecord& record) {
   if (source.atEnd) return false;

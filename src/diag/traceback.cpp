@@ -13,7 +13,8 @@ constexpr std::string_view kUnknown = "Unknown";
 
 // Routines that only report and end; the traceback starts below them, at
 // the routine that met the failure.
-constexpr std::string_view kMachinery[] = {"zeph::diag::", "zeph::platform::", "zeph::convert::reportFileFailure("};
+constexpr std::string_view kMachinery[] = {"zeph::diag::", "zeph::platform::", "zeph::convert::reportFileFailure(",
+                                           "zeph::convert::reportUnreadableField("};
 
 bool isMachinery(std::string_view routine) {
   return std::any_of(std::begin(kMachinery), std::end(kMachinery),
