@@ -7,8 +7,9 @@
 #   .ci/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]     (default: 60, all targets)
 #
 # Environment: ZEPH_FUZZ_BUILD_DIR (default build-fuzz), ZEPH_FUZZ_WORK_DIR
-# (default: a fresh temporary directory, where the grown corpora and any
-# crashing input are left).
+# (where the grown corpora, the logs and any crashing input are left; by
+# default a fresh temporary directory, removed at the end unless a target
+# failed: then it is kept and its name printed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +18,15 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(source_lines fixed_reader field_writers)
 build="${ZEPH_FUZZ_BUILD_DIR:-build-fuzz}"
-work="${ZEPH_FUZZ_WORK_DIR:-$(mktemp -d /tmp/zeph-fuzz.XXXXXX)}"
+if [[ -n ${ZEPH_FUZZ_WORK_DIR:-} ]]; then
+  work="$ZEPH_FUZZ_WORK_DIR"
+  keep_work=1
+else
+  work=$(mktemp -d /tmp/zeph-fuzz.XXXXXX)
+  keep_work=0
+fi
 mkdir -p "$work"
+trap '((keep_work)) || rm -rf "$work"' EXIT
 
 # libFuzzer comes with clang's runtime libraries.
 missing=()
@@ -76,7 +84,8 @@ for target in "${targets[@]}"; do
 done
 
 if ((${#failed[@]})); then
-  echo "fuzzing failed: ${failed[*]}"
+  keep_work=1
+  echo "fuzzing failed: ${failed[*]}; logs, corpora and inputs kept in $work"
   exit 1
 fi
 echo "fuzzing passed: ${targets[*]}"

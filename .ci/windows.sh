@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The native Windows program: installs the MinGW-w64 cross compiler and Wine
 # when missing, cross-builds zeph2morva.exe with its unit tests into
-# build-win, builds the host-side end-to-end tests of the .exe into
-# build-wine-tests, and runs both under Wine. Exits non-zero on any failure.
+# build-win, packs it into a .zip there, builds the host-side end-to-end
+# tests of the .exe into build-wine-tests, and runs both under Wine. Exits
+# non-zero on any failure.
+#
+# Environment: WINEPREFIX (default ~/.wine-zeph2morva). Under CI (CI=true)
+# a prefix this run had to create is removed at the end, with its server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,7 +23,19 @@ fi
 # Wine's own chatter would mix with the standard error the tests compare.
 export WINEDEBUG=-all
 export WINEPREFIX="${WINEPREFIX:-${HOME:-/root}/.wine-zeph2morva}"
+prefix_made_here=0
+[[ -e $WINEPREFIX ]] || prefix_made_here=1
 mkdir -p "$WINEPREFIX"
+# The server of this prefix ends with the run; a prefix made for CI alone
+# (several hundred megabytes) goes with it.
+finish() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  if [[ ${CI:-} == true ]] && ((prefix_made_here)); then
+    rm -rf "$WINEPREFIX"
+  fi
+}
+trap finish EXIT
 
 # One Wine server for the whole run, with its streams on /dev/null: a server
 # started by a program under test would inherit the pipes that the tests
@@ -32,7 +48,6 @@ if [[ $(id -u) == 0 ]]; then
   server=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- "${server[@]}")
 fi
 "${server[@]}" </dev/null >/dev/null 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # A fresh machine has no prefix yet: make it now, quietly, rather than in
 # the first test.
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
@@ -44,8 +59,17 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 cmake --build build-win -j2
+
+# The package for Windows users: a .zip holding zeph2morva.exe and the README.
+version=$(sed -n 's/^#define ZEPH2MORVA_VERSION "\(.*\)"$/\1/p' build-win/generated/zeph2morva_version.h)
+(cd build-win && cpack -G ZIP)
+zip_file="build-win/zeph2morva-$version-win64.zip"
+cmake -E tar tf "$zip_file" | grep -qx "zeph2morva-$version-win64/zeph2morva.exe" ||
+  { echo "no zeph2morva.exe in $zip_file"; exit 1; }
+echo "packed $zip_file"
 cmake -S tests/wine -B build-wine-tests -DZEPH_WINDOWS_BUILD_DIR="$root/build-win"
 cmake --build build-wine-tests -j2
 
-ctest --test-dir build-win --output-on-failure --timeout 300
+# Each unit test starts Wine on its own; two at a time keep both cores busy.
+ctest --test-dir build-win --output-on-failure --timeout 300 -j2
 ctest --test-dir build-wine-tests --output-on-failure --timeout 120

@@ -1,3 +1,4 @@
+#include "cli/command_line.h"
 #include "convert/conversion_run.h"
 #include "diag/condition_code.h"
 #include "diag/console_events.h"
@@ -5,10 +6,14 @@
 #include "platform/console_events.h"
 #include "platform/process.h"
 
-int main() {
+int main(int argc, char** argv) {
   // Before anything else: no file of the run may take a standard stream's
   // place, and no refused write may end the process unreported.
   zeph::platform::guardStandardStreams();
+  // A lone --help, -h or --version is answered before anything else starts.
+  if (const auto request = zeph::cli::requestOf(argc, argv); request != zeph::cli::Request::Convert) {
+    return zeph::cli::answer(request);
+  }
   if (!zeph::platform::startConsoleEvents(&zeph::diag::handleConsoleEvent)) {
     zeph::diag::issueDiagnostic(zeph::diag::codes::kNoMemory, 0, {});
   }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <string_view>
 
 #include "diag/condition_code.h"
@@ -35,6 +36,8 @@ struct FileConnection {
   formats::LineBuffer pending{kSystemMemory};
   bool endOfFileRead = false;
   bool atEnd = false;
+  // The source lines delivered so far; the one being read is the last.
+  std::uint64_t linesRead = 0;
 
   // Where the target's next line is assembled.
   formats::TargetLine line{};

@@ -1,6 +1,9 @@
 #include "convert/source_reader.h"
 
+#include "diag/source_location.h"
+#include "diag/termination.h"
 #include "formats/source_line.h"
+#include "platform/process.h"
 
 namespace zeph::convert {
 namespace {
@@ -36,6 +39,16 @@ std::optional<std::string_view> nextLine(FileConnection& source) {
 
 }  // namespace
 
+void reportUnreadableField(FileConnection& source, std::string_view line) {
+  if (!diag::claimEnding()) platform::parkThread();
+  if (diag::locationRequested()) {
+    if (const auto field = formats::locateUnreadableField(line)) {
+      diag::showSourceLocation(source.linesRead, field->firstColumn, field->lastColumn(), field->text());
+    }
+  }
+  reportFileFailure(diag::codes::kInputConversion, source, 0, false);
+}
+
 bool readSourceLine(FileConnection& source, formats::SourceRecord& record) {
   if (source.atEnd) return false;
   const BusyHold hold(source);
@@ -46,10 +59,9 @@ bool readSourceLine(FileConnection& source, formats::SourceRecord& record) {
     source.atEnd = true;
     return false;
   }
+  ++source.linesRead;
   record = formats::SourceRecord{};
-  if (!formats::readSourceFields(*line, record)) {
-    reportFileFailure(diag::codes::kInputConversion, source, 0, false);
-  }
+  if (!formats::readSourceFields(*line, record)) reportUnreadableField(source, *line);
   return true;
 }
 

@@ -1,6 +1,8 @@
 // Reading the source file one line at a time.
 #pragma once
 
+#include <string_view>
+
 #include "convert/file_connection.h"
 #include "formats/records.h"
 
@@ -10,5 +12,10 @@ namespace zeph::convert {
 // the file (or at a line that is only control-Z); every failure ends the
 // process inside the call.
 bool readSourceLine(FileConnection& source, formats::SourceRecord& record);
+
+// Ends the process with the input conversion error for the line just read
+// from the source. When ZEPH2MORVA_LOCATE asks for it, a line telling the
+// line's number and the unreadable field's columns and text goes first.
+[[noreturn]] void reportUnreadableField(FileConnection& source, std::string_view line);
 
 }  // namespace zeph::convert

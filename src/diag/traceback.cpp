@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/environment.h"
+#include "diag/settings.h"
 
 namespace zeph::diag {
 namespace {
@@ -13,7 +13,8 @@ constexpr std::string_view kUnknown = "Unknown";
 
 // Routines that only report and end; the traceback starts below them, at
 // the routine that met the failure.
-constexpr std::string_view kMachinery[] = {"zeph::diag::", "zeph::platform::", "zeph::convert::reportFileFailure("};
+constexpr std::string_view kMachinery[] = {"zeph::diag::", "zeph::platform::", "zeph::convert::reportFileFailure(",
+                                           "zeph::convert::reportUnreadableField("};
 
 bool isMachinery(std::string_view routine) {
   return std::any_of(std::begin(kMachinery), std::end(kMachinery),
@@ -60,18 +61,6 @@ int shown(std::string_view text, int width) { return static_cast<int>(std::min<s
 
 }  // namespace
 
-bool isTrueSetting(std::optional<std::string_view> value) {
-  if (!value || value->empty()) return false;
-  switch (value->front()) {
-    case 'T': case 't': case 'Y': case 'y':
-      return true;
-    default:
-      break;
-  }
-  const bool allDigits = std::all_of(value->begin(), value->end(), [](char c) { return c >= '0' && c <= '9'; });
-  return allDigits && value->find_first_not_of('0') != std::string_view::npos;
-}
-
 std::size_t formatTraceback(const std::optional<platform::StackWalk>& walk,
                             std::span<const platform::StackFrame> frames, std::span<char> into) {
   if (!walk || into.empty()) return 0;
@@ -92,7 +81,7 @@ std::size_t formatTraceback(const std::optional<platform::StackWalk>& walk,
 }
 
 std::size_t appendTraceback(std::span<char> into) {
-  if (isTrueSetting(platform::environmentValue("FOR_DISABLE_STACK_TRACE"))) return 0;
+  if (settingIsTrue("FOR_DISABLE_STACK_TRACE")) return 0;
   std::array<platform::StackFrame, 64> frames;
   std::optional<platform::StackWalk> walk = platform::walkStack(frames);
   if (!walk) return 0;

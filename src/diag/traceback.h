@@ -13,10 +13,6 @@ namespace zeph::diag {
 
 inline constexpr std::size_t kMostTracebackFrames = 20;
 
-// A true setting: a non-empty value beginning with T, t, Y or y, or made only
-// of decimal digits that are not all zero.
-bool isTrueSetting(std::optional<std::string_view> value);
-
 // The block for a walk of the stack, within `into`; returns its length, 0
 // when there was no walk.
 std::size_t formatTraceback(const std::optional<platform::StackWalk>& walk,

@@ -35,6 +35,10 @@ class SourceCursor {
     return true;
   }
 
+  // The last field read: its first column (zero-based) and its text as read.
+  std::size_t lastStart() const { return lastStart_; }
+  std::string_view lastText() const { return lastText_; }
+
  private:
   // The text of the next data field, after the skips before it.
   std::string_view nextText(FieldSpec::Kind kind) {
@@ -54,17 +58,20 @@ class SourceCursor {
     }
     const std::size_t start = column_;
     column_ = next;
-    if (start + width <= line_.size()) return line_.substr(start, width);
+    lastStart_ = start;
+    if (start + width <= line_.size()) return lastText_ = line_.substr(start, width);
 
     // The field reaches past the end of the line: read it from a blank-filled copy.
     std::fill_n(padded_, width, ' ');
     if (inLine > 0) std::memcpy(padded_, line_.data() + start, inLine);
-    return {padded_, width};
+    return lastText_ = {padded_, width};
   }
 
   std::string_view line_;
   std::size_t column_ = 0;  // zero-based
   std::size_t field_ = 0;
+  std::size_t lastStart_ = 0;
+  std::string_view lastText_;
   char padded_[kLongestNumericField];
 };
 
@@ -103,7 +110,7 @@ class PlacedCursor {
 
 // The fields in layout order; the first one that cannot be read ends the line.
 template <typename Cursor>
-bool readInOrder(Cursor cursor, SourceRecord& record) {
+bool readInOrder(Cursor& cursor, SourceRecord& record) {
   return cursor.read(record.firstJ) && cursor.read(record.firstKa) && cursor.read(record.firstKc) &&
          cursor.read(record.secondJ) && cursor.read(record.secondKa) && cursor.read(record.secondKc) &&
          cursor.read(record.spareDigit) && cursor.read(record.symmetry) && cursor.read(record.frequency);
@@ -112,8 +119,25 @@ bool readInOrder(Cursor cursor, SourceRecord& record) {
 }  // namespace
 
 bool readSourceFields(std::string_view line, SourceRecord& record) {
-  if (PlacedCursor::fits(line)) return readInOrder(PlacedCursor(line), record);
-  return readInOrder(SourceCursor(line), record);
+  if (PlacedCursor::fits(line)) {
+    PlacedCursor cursor(line);
+    return readInOrder(cursor, record);
+  }
+  SourceCursor cursor(line);
+  return readInOrder(cursor, record);
+}
+
+std::optional<UnreadableField> locateUnreadableField(std::string_view line) {
+  // Read again by the cursor that follows every shift, keeping where each
+  // field stood; every line is read by it as by the in-place one. Only a
+  // failed line pays for this.
+  SourceCursor cursor(line);
+  SourceRecord record;
+  if (readInOrder(cursor, record)) return std::nullopt;
+  UnreadableField field;
+  field.firstColumn = cursor.lastStart() + 1;
+  field.length = cursor.lastText().copy(field.bytes.data(), field.bytes.size());
+  return field;
 }
 
 }  // namespace zeph::formats

@@ -359,7 +359,7 @@ void runFaultCases(const std::vector<FaultCase>& cases, bool keepTraceback = fal
   }
 }
 
-TEST(Diagnostics, ReadingFailures) {
+TEST(FaultDiagnostics, ReadingFailures) {
   const std::string longLine(200000, ' ');
   runFaultCases({
       {"the first read fails", {{"ZEPH_FAULT_READ", "1:5"}}, std::string(kGoodSource), std::nullopt,
@@ -380,7 +380,7 @@ TEST(Diagnostics, ReadingFailures) {
   });
 }
 
-TEST(Diagnostics, WritingFailures) {
+TEST(FaultDiagnostics, WritingFailures) {
   const std::string formerTarget = times("an older and longer target line\r\n", 20);
   runFaultCases({
       {"the fifth line finds the disk full", {{"ZEPH_FAULT_WRITE", "5:28"}}, times(kGoodSource, 6), formerTarget,
@@ -397,7 +397,7 @@ TEST(Diagnostics, WritingFailures) {
   });
 }
 
-TEST(Diagnostics, ClosingFailures) {
+TEST(FaultDiagnostics, ClosingFailures) {
   const std::string source = times(kGoodSource, 2);
   const std::string target = times(kGoodTarget, 2);
   runFaultCases({
@@ -432,7 +432,7 @@ TEST(Diagnostics, ClosingFailures) {
   });
 }
 
-TEST(Diagnostics, OpenRefusalsTheSystemGivesOnlyRarely) {
+TEST(FaultDiagnostics, OpenRefusalsTheSystemGivesOnlyRarely) {
   runFaultCases({
       {"the source exists where none may", {{"ZEPH_FAULT_OPEN", "1:17"}}, std::string(kGoodSource), std::nullopt,
        [](const TempDir& dir) { return severeLine(10, "cannot overwrite existing file", 55, dir / kSourceName); },
@@ -452,7 +452,7 @@ TEST(Diagnostics, OpenRefusalsTheSystemGivesOnlyRarely) {
   });
 }
 
-TEST(Diagnostics, NoMemoryForTheDiagnosticText) {
+TEST(FaultDiagnostics, NoMemoryForTheDiagnosticText) {
   TempDir probe;
   // The message line as the program builds it, before the text stream adds
   // a CR before its LF.
@@ -523,7 +523,7 @@ TEST(Diagnostics, NoRoomForTheConsoleEventThread) {
 // The traceback block after a severe message line: its heading, at most 20
 // frame lines of the fixed pattern, every line ended by CR LF, all in the
 // same write as the message line.
-TEST(Traceback, FollowsTheMessageLineInTheSameWrite) {
+TEST(FaultTraceback, FollowsTheMessageLineInTheSameWrite) {
   TempDir dir;
   dir.write(kSourceName, std::string(kGoodSource) + std::string(kLetterInJ));
   RunOptions options = withFaults({{"ZEPH_LOG_STDERR_WRITES", (dir / "stderr-writes").string()}});
@@ -556,7 +556,7 @@ TEST(Traceback, FollowsTheMessageLineInTheSameWrite) {
   EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
 }
 
-TEST(Traceback, SystemErrorLineIsAWriteOfItsOwnBeforeIt) {
+TEST(FaultTraceback, SystemErrorLineIsAWriteOfItsOwnBeforeIt) {
   TempDir dir;
   dir.write(kSourceName, kGoodSource);
   fs::create_symlink("/dev/full", dir / kTargetName);

@@ -63,6 +63,20 @@ Outcome readThroughLayout(std::string_view line) {
     }
     require(r.spareDigit >= 0 && r.spareDigit <= 9, "a one-column integer lies in 0..9", line);
   }
+  // The field a refused line is reported by: non-empty, within the layout's
+  // 66 columns, and its text the line's bytes at those columns (blanks past
+  // the line's end). An accepted line has none.
+  const std::optional<formats::UnreadableField> field = formats::locateUnreadableField({exact.get(), line.size()});
+  require(field.has_value() != outcome.accepted, "a line is refused exactly when a field is located", line);
+  if (field) {
+    require(field->length > 0 && field->firstColumn >= 1 && field->lastColumn() <= 66,
+            "the located field lies within the layout's columns", line);
+    for (std::size_t i = 0; i < field->length; ++i) {
+      const std::size_t column = field->firstColumn + i;
+      const char expected = column <= line.size() ? line[column - 1] : ' ';
+      require(field->bytes[i] == expected, "the located text is the line's bytes at its columns", line);
+    }
+  }
   return outcome;
 }
 

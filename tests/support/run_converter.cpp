@@ -50,7 +50,10 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
   std::vector<std::string> environmentText;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text(*entry);
-    if (text.starts_with("FOR_DISABLE_STACK_TRACE=") || text.starts_with("LD_PRELOAD=")) continue;
+    if (text.starts_with("FOR_DISABLE_STACK_TRACE=") || text.starts_with("ZEPH2MORVA_LOCATE=") ||
+        text.starts_with("LD_PRELOAD=")) {
+      continue;
+    }
     environmentText.push_back(text);
   }
   if (!options.keepTraceback) environmentText.push_back("FOR_DISABLE_STACK_TRACE=1");

@@ -15,7 +15,9 @@ namespace zeph::testing {
 
 struct RunOptions {
   // Extra environment variables; FOR_DISABLE_STACK_TRACE=1 is set unless
-  // `keepTraceback` is true, so that the exact bytes can be compared.
+  // `keepTraceback` is true, so that the exact bytes can be compared. The
+  // switches the converter reads are never taken from the tests' own
+  // environment.
   std::vector<std::pair<std::string, std::string>> environment;
   bool keepTraceback = false;
   // Libraries to preload (the fault-injection library, for instance).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace zeph::formats {
@@ -149,30 +150,52 @@ TEST(SourceLine, FrequencyWordsAndTheBlankPadding) {
   EXPECT_TRUE(std::isnan(r.frequency));
 }
 
+// Each rejected line also tells where its unreadable field was met: its
+// first column after any shift, and its text as read (cut at a comma,
+// blank-padded past the end of the line).
 TEST(SourceLine, RejectedTextAnywhereFailsTheLine) {
   struct Reject {
     const char* what;
     std::string line;
+    std::size_t firstColumn;
+    std::string text;
   };
   const Reject cases[] = {
-      {"letter in firstJ", std::string(workedLine()).replace(6, 2, "A5")},
-      {"tab in firstKa", std::string(workedLine()).replace(9, 2, "\t1")},
-      {"point in secondKc", std::string(workedLine()).replace(21, 2, "2.")},
-      {"spareDigit 'x', never used but still read", std::string(workedLine()).replace(26, 1, "x")},
-      {"spareDigit 'x' on a short line", Line().at(27, "x")},
-      {"letter in the frequency", std::string(workedLine()).replace(56, 10, "1.5x      ")},
+      {"letter in firstJ", std::string(workedLine()).replace(6, 2, "A5"), 7, "A5"},
+      {"tab in firstKa", std::string(workedLine()).replace(9, 2, "\t1"), 10, "\t1"},
+      {"point in secondKc", std::string(workedLine()).replace(21, 2, "2."), 22, "2."},
+      {"spareDigit 'x', never used but still read", std::string(workedLine()).replace(26, 1, "x"), 27, "x"},
+      {"spareDigit 'x' on a short line", Line().at(27, "x"), 27, "x"},
+      {"letter in the frequency", std::string(workedLine()).replace(56, 10, "1.5x      "), 57, "1.5x      "},
       // The line ends at column 64: the two padding blanks follow the word.
-      {"'Infinity' ending the line at column 64", Line().at(57, "Infinity")},
-      {"'Infinity  ' on a full line", Line(66).at(57, "Infinity")},
+      {"'Infinity' ending the line at column 64", Line().at(57, "Infinity"), 57, "Infinity  "},
+      {"'Infinity  ' on a full line", Line(66).at(57, "Infinity"), 57, "Infinity  "},
       // Column 26 is skipped on an ordinary line, but the comma brings it
       // under spareDigit.
       {"comma shift brings a skipped letter into spareDigit",
-       std::string(workedLine()).replace(6, 2, ",3").replace(25, 1, "x")},
-      {"the carriage return kept from CR CR LF, after frequency digits", Line().at(57, "12.34567\r")},
+       std::string(workedLine()).replace(6, 2, ",3").replace(25, 1, "x"), 26, "x"},
+      {"the carriage return kept from CR CR LF, after frequency digits", Line().at(57, "12.34567\r"), 57,
+       "12.34567\r "},
+      {"a frequency cut by a comma: the text before it", std::string(workedLine()).replace(56, 10, "1.2.3,6789"),
+       57, "1.2.3"},
+      {"an in-place line failing in its last field", std::string(workedLine()).replace(56, 10, "1E999     ") + "xyz",
+       57, "1E999     "},
   };
   for (const Reject& c : cases) {
+    SCOPED_TRACE(c.what);
     SourceRecord r;
-    EXPECT_FALSE(readSourceFields(c.line, r)) << c.what;
+    EXPECT_FALSE(readSourceFields(c.line, r));
+    const std::optional<UnreadableField> field = locateUnreadableField(c.line);
+    ASSERT_TRUE(field.has_value());
+    EXPECT_EQ(field->firstColumn, c.firstColumn);
+    EXPECT_EQ(field->text(), c.text);
+    EXPECT_EQ(field->lastColumn(), c.firstColumn + c.text.size() - 1);
+  }
+}
+
+TEST(SourceLine, AReadableLineHasNoUnreadableField) {
+  for (const std::string& line : {std::string(workedLine()), std::string(), std::string(Line().at(7, ",3"))}) {
+    EXPECT_FALSE(locateUnreadableField(line).has_value()) << "'" << line << "'";
   }
 }
 

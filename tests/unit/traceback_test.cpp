@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "diag/settings.h"
+
 namespace zeph::diag {
 namespace {
 
