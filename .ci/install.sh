@@ -51,7 +51,11 @@ cp examples/ZEPH-data-A-sept08.txt "$work/run/"
 (cd "$work/run" && "$prefix/bin/zeph2morva") || fail "the installed program ended with status $?"
 cmp "$work/run/out-MORVA-A-sept08.txt" examples/out-MORVA-A-sept08.txt || fail "the example's target differs"
 [[ $("$prefix/bin/zeph2morva" --version) == "zeph2morva $version" ]] || fail "--version"
-(cd "$work/run" && "$prefix/bin/zeph2morva" --help | grep -q '^Usage: zeph2morva$') || fail "--help"
+# Listings are taken whole before they are searched: a search that stops at
+# its first match would close the pipe on a writer still writing, and
+# pipefail would count that against the writer.
+usage=$(cd "$work/run" && "$prefix/bin/zeph2morva" --help) || fail "--help ended with status $?"
+grep -qx 'Usage: zeph2morva' <<<"$usage" || fail "--help"
 
 echo "== the installed manual page renders without a warning"
 page="$prefix/share/man/man1/zeph2morva.1"
@@ -65,8 +69,9 @@ echo "== packages"
 (cd "$build" && cpack -G "TGZ;DEB" -B "$work/packages")
 tgz="$work/packages/zeph2morva-$version-Linux.tar.gz"
 deb="$work/packages/zeph2morva_${version}_$(dpkg --print-architecture).deb"
-tar tzf "$tgz" | grep -qx "zeph2morva-$version-Linux/bin/zeph2morva" || fail "no program in $tgz"
-tar tzf "$tgz" | grep -qx "zeph2morva-$version-Linux/share/man/man1/zeph2morva.1" || fail "no manual page in $tgz"
+tar tzf "$tgz" >"$work/tgz-contents.txt"
+grep -qx "zeph2morva-$version-Linux/bin/zeph2morva" "$work/tgz-contents.txt" || fail "no program in $tgz"
+grep -qx "zeph2morva-$version-Linux/share/man/man1/zeph2morva.1" "$work/tgz-contents.txt" || fail "no manual page in $tgz"
 dpkg-deb -c "$deb" >"$work/deb-contents.txt"
 for file in usr/bin/zeph2morva usr/share/man/man1/zeph2morva.1 usr/share/doc/zeph2morva/README.md; do
   grep -q " \./$file\$" "$work/deb-contents.txt" || fail "no $file in $deb"

@@ -64,7 +64,10 @@ cmake --build build-win -j2
 version=$(sed -n 's/^#define ZEPH2MORVA_VERSION "\(.*\)"$/\1/p' build-win/generated/zeph2morva_version.h)
 (cd build-win && cpack -G ZIP)
 zip_file="build-win/zeph2morva-$version-win64.zip"
-cmake -E tar tf "$zip_file" | grep -qx "zeph2morva-$version-win64/zeph2morva.exe" ||
+# The listing is taken whole first: grep -q stopping at its match would cut
+# off a listing still being written, and pipefail would fail the script.
+zip_listing=$(cmake -E tar tf "$zip_file")
+grep -qx "zeph2morva-$version-win64/zeph2morva.exe" <<<"$zip_listing" ||
   { echo "no zeph2morva.exe in $zip_file"; exit 1; }
 echo "packed $zip_file"
 cmake -S tests/wine -B build-wine-tests -DZEPH_WINDOWS_BUILD_DIR="$root/build-win"
