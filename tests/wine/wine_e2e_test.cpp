@@ -2,8 +2,9 @@
 // names with a drive and backslashes, the system's own texts, a sharing
 // conflict with a second Windows process, the read-only attribute, a
 // directory where a file should be, the exit status that the Linux parent
-// sees, and control-C. The conversion itself is checked by the shared
-// end-to-end tests built into the same program.
+// sees, standard error handles that name no stream, and control-C. The
+// conversion itself is checked by the shared end-to-end tests built into
+// the same program.
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -350,6 +351,33 @@ TEST(WindowsExitStatus, AWindowsParentSeesTheWholeCodeALinuxParentItsLowByte) {
     EXPECT_EQ(windowsParent.status, 0);
     EXPECT_EQ(windowsParent.output, c.windowsStatus);
     EXPECT_EQ(runConverter(dir.path()).exitStatus, c.linuxStatus);
+  }
+}
+
+// --- Standard error ----------------------------------------------------------------
+
+TEST(WindowsStandardError, AHandleThatNamesNoStreamTakesNoDiagnosticAnywhere) {
+  // A Windows parent chooses the child's standard error. Whatever names no
+  // stream (none, INVALID_HANDLE_VALUE, a stale value that a file of the run
+  // could take) must take the diagnostic nowhere: the source and the target
+  // keep their bytes and the status still tells the failure. Wine hands the
+  // last two on as none; Windows hands them on as they are. A pipe shows
+  // that a real stream still gets the line.
+  const std::string source = std::string(kGoodSource) + std::string(kLetterInJ);
+  for (const char* error : {"pipe", "none", "invalid", "closed"}) {
+    SCOPED_TRACE(error);
+    TempDir dir;
+    dir.write(kSourceName, source);
+    const Finished parent =
+        runQuietly({"env", "FOR_DISABLE_STACK_TRACE=1", ZEPH2MORVA_WINE, ZEPH_WINE_HELPER, "run",
+                    shownFullName(dir.path()), shownFullName(converterPath()), error});
+    EXPECT_EQ(parent.status, 0);
+    const std::string diagnostic = std::string_view(error) == "pipe"
+                                       ? severeLine(64, "input conversion error", 55, shownFullName(dir / kSourceName))
+                                       : "";
+    EXPECT_EQ(parent.output, "exit 0xC0000040\n" + diagnostic);
+    EXPECT_EQ(dir.read(kSourceName), source);
+    EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
   }
 }
 

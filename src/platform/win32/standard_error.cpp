@@ -2,20 +2,59 @@
 
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
+#include <cstddef>
+
+#include "platform/win32/standard_error_handle.h"
 
 namespace zeph::platform {
+namespace {
+
+// Standard error as the process was given it, looked at once, while the C++
+// run-time starts the program: before main, so before the run opens any
+// file. A handle that names no stream is kept as none, and diagnostics go
+// nowhere: a file that the run opens later under that same value never
+// receives one. Until it is set it is null, which also means nowhere.
+const HANDLE standardError = usableStandardError(GetStdHandle(STD_ERROR_HANDLE));
+
+// Room for a message line with its traceback many times over, so that a
+// diagnostic leaves in one write; a longer text leaves in several.
+constexpr std::size_t kWriteBlock = 8192;
+
+// Hands the bytes over, continuing a short write; on a refusal there is
+// nowhere left to tell anyone, so the rest is dropped.
+void writeAll(const char* bytes, std::size_t count) {
+  while (count > 0) {
+    DWORD written = 0;
+    if (!WriteFile(standardError, bytes, static_cast<DWORD>(count), &written, nullptr) || written == 0) return;
+    bytes += written;
+    count -= written;
+  }
+}
+
+}  // namespace
+
+HANDLE usableStandardError(HANDLE given) {
+  if (given == nullptr || given == INVALID_HANDLE_VALUE) return nullptr;
+  // A value that is not open, and an object that is no stream (an event, a
+  // key), have no file type.
+  if (GetFileType(given) == FILE_TYPE_UNKNOWN) return nullptr;
+  return given;
+}
 
 void writeStandardError(std::string_view text) {
-  // The C library's standard error in text mode turns every LF into CR LF.
-  static const int standardError = [] {
-    const int descriptor = 2;
-    _setmode(descriptor, _O_TEXT);
-    return descriptor;
-  }();
-  // One write; if it fails there is nowhere left to tell anyone.
-  _write(standardError, text.data(), static_cast<unsigned int>(text.size()));
+  if (standardError == nullptr) return;
+  // Standard error is a text stream: every LF goes out as CR LF.
+  char block[kWriteBlock];
+  std::size_t used = 0;
+  for (const char byte : text) {
+    if (used + 2 > sizeof block) {
+      writeAll(block, used);
+      used = 0;
+    }
+    if (byte == '\n') block[used++] = '\r';
+    block[used++] = byte;
+  }
+  writeAll(block, used);
 }
 
 std::optional<std::string_view> systemErrorText(int code) {

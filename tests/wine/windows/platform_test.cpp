@@ -1,6 +1,6 @@
 // The Windows platform layer on its own: how the system's reasons for a
-// refused open map to diagnostics, the system's texts, the full name and
-// the stack walk.
+// refused open map to diagnostics, the system's texts, the standard error
+// handle, the full name and the stack walk.
 #include <windows.h>
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/stack_walk.h"
 #include "platform/standard_error.h"
+#include "platform/win32/standard_error_handle.h"
 
 namespace zeph {
 namespace {
@@ -57,6 +58,35 @@ TEST(WindowsSystemText, TheSystemsWordsWithoutTheirLineEnd) {
   EXPECT_EQ(*text, std::string_view(raw.data(), length - 2));
   // A number the system has no text for.
   EXPECT_FALSE(platform::systemErrorText(0x2000FFFF));
+}
+
+TEST(WindowsStandardError, OnlyAHandleThatNamesAStreamIsWrittenTo) {
+  // Streams: a file, a pipe, a character device.
+  char folder[MAX_PATH];
+  char fileName[MAX_PATH];
+  ASSERT_NE(GetTempPathA(sizeof folder, folder), 0u);
+  ASSERT_NE(GetTempFileNameA(folder, "zse", 0, fileName), 0u);
+  const HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE pipeReader = nullptr;
+  HANDLE pipeWriter = nullptr;
+  ASSERT_TRUE(CreatePipe(&pipeReader, &pipeWriter, nullptr, 0));
+  const HANDLE device = CreateFileA("NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  for (const HANDLE stream : {file, pipeWriter, device}) EXPECT_EQ(platform::usableStandardError(stream), stream);
+
+  // No stream: none, the invalid value, an event, and a value that was a
+  // file's and is closed now (the next file opened may well take it).
+  const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  const HANDLE closed = CreateFileA("NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(closed, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(CloseHandle(closed));
+  for (const HANDLE none : {HANDLE{nullptr}, INVALID_HANDLE_VALUE, event, closed}) {
+    EXPECT_EQ(platform::usableStandardError(none), nullptr) << none;
+  }
+
+  for (const HANDLE handle : {file, pipeReader, pipeWriter, device, event}) CloseHandle(handle);
 }
 
 TEST(WindowsFullName, TheWorkingDirectoryJoinedOrTheNameAlone) {
