@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "formats/field_readers.h"
-
 #include "formats/layout.h"
 #include "formats/records.h"
 

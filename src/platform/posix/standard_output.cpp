@@ -8,10 +8,9 @@ namespace zeph::platform {
 int writeStandardOutput(std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    // No handler runs in this process, so EINTR never comes (see the policy
+    // where the files are read and written).
+    if (written < 0) return errno;
     if (written == 0) return EIO;  // no progress: give up rather than spin
     text.remove_prefix(static_cast<std::size_t>(written));
   }
