@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "diag/diagnostic_table.h"
-
 namespace zeph::diag {
 
 enum class Severity : std::uint32_t { Success = 0, Info = 1, Error = 2, Severe = 3 };
@@ -42,10 +40,10 @@ constexpr auto tableDiagnostic(std::uint16_t number, std::string_view text) {
 
 // One constant per row of the table, such as codes::kWriteError.
 namespace codes {
-#define ZEPH_DIAGNOSTIC_CODE(name, severity, number, text) \
+#define ZEPH_DIAGNOSTIC(name, severity, number, text) \
   inline constexpr auto name = tableDiagnostic<Severity::severity>(number, text);
-ZEPH_DIAGNOSTIC_TABLE(ZEPH_DIAGNOSTIC_CODE)
-#undef ZEPH_DIAGNOSTIC_CODE
+#include "diag/diagnostic_table.def"
+#undef ZEPH_DIAGNOSTIC
 }  // namespace codes
 
 static_assert(codes::kInputConversion.code == 0xC0000040u);

@@ -1,5 +1,5 @@
 // The texts of every diagnostic the program can show, made from the table
-// in diag/diagnostic_table.h and checked when the program is compiled.
+// in diag/diagnostic_table.def and checked when the program is compiled.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,9 @@ namespace zeph::diag {
 
 // Every row of the table, in its order.
 inline constexpr Diagnostic kCatalogue[] = {
-#define ZEPH_CATALOGUE_ENTRY(name, severity, number, text) codes::name,
-    ZEPH_DIAGNOSTIC_TABLE(ZEPH_CATALOGUE_ENTRY)
-#undef ZEPH_CATALOGUE_ENTRY
+#define ZEPH_DIAGNOSTIC(name, severity, number, text) codes::name,
+#include "diag/diagnostic_table.def"
+#undef ZEPH_DIAGNOSTIC
 };
 
 namespace catalogue_checks {
