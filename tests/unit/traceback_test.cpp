@@ -113,8 +113,10 @@ TEST(TracebackSite, TheWalkerFindsTheSiteTheEntryTook) {
   ASSERT_GE(entry.count, 2u);
   const std::span<const platform::StackFrame> walked = std::span(entry.frames).first(entry.count);
   const auto shown = framesFromSite(walked, entry.site);
-  // The entry's own frame is left out; this test's frame comes first.
-  EXPECT_EQ(shown.size(), walked.size() - 1);
+  // The entry's own frame is left out, with any the walk itself adds (a
+  // sanitizer's stand-in for the system's walker, for one); this test's
+  // frame comes first.
+  EXPECT_LT(shown.size(), walked.size());
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front().programCounter, entry.site.returnAddress);
 }
