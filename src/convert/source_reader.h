@@ -11,11 +11,11 @@ namespace zeph::convert {
 // Reads the next line of the source into the record. False at the end of
 // the file (or at a line that is only control-Z); every failure ends the
 // process inside the call.
-bool readSourceLine(FileConnection& source, formats::SourceRecord& record);
+bool readSourceLine(SourceFile& source, formats::SourceRecord& record);
 
 // Ends the process with the input conversion error for the line just read
 // from the source. When ZEPH2MORVA_LOCATE asks for it, a line telling the
 // line's number and the unreadable field's columns and text goes first.
-[[noreturn]] void reportUnreadableField(FileConnection& source, std::string_view line);
+[[noreturn]] void reportUnreadableField(SourceFile& source, std::string_view line);
 
 }  // namespace zeph::convert
