@@ -16,8 +16,8 @@
 
 namespace zeph::convert {
 
-// The source's lines are cut in one block taken straight from the system
-// when the source is opened; it never grows, whatever a line's length.
+// The source's lines are cut in one block taken straight from the system at
+// the first read; it never grows, whatever a line's length.
 inline constexpr formats::BufferMemory kSystemMemory = {&platform::takeMemory, &platform::giveBackMemory};
 
 // What every file of the run has: its unit, its name, its handle and the
