@@ -11,9 +11,8 @@
 //   ZEPH_FAULT_CLOSE=n:errno      the n-th close of a file fails (the file is closed all the same)
 //   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation (malloc, or a mapping of
 //                                 fresh memory) of exactly a or b bytes fails
-//   ZEPH_FAULT_REALLOC_ABOVE=n    every reallocation (realloc or a mapping's
-//                                 enlargement) to more than n bytes fails
-//   ZEPH_FAULT_ALLOC=n            the n-th allocation (any of the above) of the
+//   ZEPH_FAULT_ALLOC=n            the n-th allocation (any of the above, or a
+//                                 reallocation or a mapping's enlargement) of the
 //                                 main thread fails; other threads' allocations
 //                                 (a sanitizer runtime's, say) are left alone
 //   ZEPH_LOG_STDERR_WRITES=path   appends the byte count of every write to
@@ -84,7 +83,6 @@ struct Fault {
 Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault, allocFault;
 long failingSizes[8];
 int failingSizeCount = 0;
-long reallocLimit = 0;
 
 void parsePair(const char* name, Fault& fault) {
   const char* text = getenv(name);
@@ -133,7 +131,6 @@ __attribute__((constructor)) void readFaults() {
       if (*rest == ',') ++rest;
     }
   }
-  if (const char* limit = getenv("ZEPH_FAULT_REALLOC_ABOVE")) reallocLimit = strtol(limit, nullptr, 10);
 }
 
 bool onMainThread() { return nextSyscall(SYS_gettid) == getpid(); }
@@ -160,10 +157,7 @@ bool refusesAllocation(size_t size) {
   return false;
 }
 
-bool refusesReallocation(size_t size) {
-  if (onMainThread() && allocFault.strikes()) return true;
-  return reallocLimit != 0 && static_cast<long>(size) > reallocLimit;
-}
+bool refusesReallocation() { return onMainThread() && allocFault.strikes(); }
 
 }  // namespace
 
@@ -238,7 +232,7 @@ void* malloc(size_t size) {
 }
 
 void* realloc(void* pointer, size_t size) {
-  if (refusesReallocation(size)) {
+  if (refusesReallocation()) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -266,7 +260,7 @@ void* mremap(void* old, size_t oldSize, size_t newSize, int flags, ...) {
     newAddress = va_arg(rest, void*);
     va_end(rest);
   }
-  if (newSize > oldSize && refusesReallocation(newSize)) {
+  if (newSize > oldSize && refusesReallocation()) {
     errno = ENOMEM;
     return MAP_FAILED;
   }
