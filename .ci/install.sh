@@ -78,7 +78,8 @@ for file in usr/bin/zeph2morva usr/share/man/man1/zeph2morva.1 usr/share/doc/zep
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$deb depends on: $depends"
-[[ $depends == *libc6* && $depends == *libstdc++6* ]] || fail "the package's dependencies: '$depends'"
+# The C++ library is linked into the program: the C library is all it needs.
+[[ $depends == *libc6* && $depends != *libstdc++6* ]] || fail "the package's dependencies: '$depends'"
 # The packaged program runs as installed.
 mkdir "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"

@@ -11,10 +11,14 @@
 #include <unistd.h>
 
 #include "formats/line_buffer.h"
+#include "formats/target_line.h"
 
 namespace zeph::bench {
 
-inline constexpr std::size_t kBlockBytes = formats::LineBuffer::kFirstCapacity;
+inline constexpr std::size_t kBlockBytes = formats::LineBuffer::kCapacity;
+// A target line as the converter writes it: its columns, then CR LF.
+inline constexpr std::size_t kTargetLineBytes = formats::kTargetLineBytes;
+inline constexpr std::size_t kTargetColumns = formats::kTargetColumns;
 
 [[noreturn]] inline void fail(const char* what) {
   std::perror(what);

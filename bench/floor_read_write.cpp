@@ -1,6 +1,6 @@
 // The floor of a run that converts LINES lines: both files opened, the source
-// read to its end in blocks, one write of 68 bytes per line, the target cut
-// once after its first line, both closed. The writes are spread over the
+// read to its end in blocks, one write of a target line's 68 bytes per line,
+// the target cut once after its first line, both closed. The writes are spread over the
 // blocks in proportion to the bytes read, as the converter's follow its reads.
 //   floor_read_write SOURCE TARGET LINES
 #include <sys/stat.h>
@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
   const auto total = static_cast<unsigned long long>(status.st_size);
 
   static char block[zeph::bench::kBlockBytes];
-  char line[68];
+  char line[zeph::bench::kTargetLineBytes];
   std::memset(line, ' ', sizeof line);
-  line[66] = '\r';
-  line[67] = '\n';
+  line[zeph::bench::kTargetColumns] = '\r';
+  line[zeph::bench::kTargetColumns + 1] = '\n';
 
   unsigned long long read = 0;
   unsigned long long written = 0;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/file_connection.h"
 #include "convert/record_mapping.h"
 #include "formats/line_buffer.h"
 #include "formats/source_line.h"
@@ -119,10 +120,10 @@ void wholeLineInMemory(benchmark::State& state) {
   for (std::size_t i = 0;; ++i) {
     std::string line = i % 4 == 3 ? zeph::bench::droppedLine(i) : zeph::bench::convertedLine(i);
     line += i % 5 == 0 ? "\r\n" : "\n";
-    if (block.size() + line.size() > zeph::formats::LineBuffer::kFirstCapacity) break;
+    if (block.size() + line.size() > zeph::formats::LineBuffer::kCapacity) break;
     block += line;
   }
-  zeph::formats::LineBuffer buffer;
+  zeph::formats::LineBuffer buffer(zeph::convert::kKeptLineBytes);
   SourceRecord source;
   TargetLine line;
   std::size_t converted = 0;

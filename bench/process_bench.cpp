@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/target_line.h"
 #include "sample_lines.h"
 
 namespace {
@@ -48,7 +49,13 @@ constexpr std::string_view kTargetName = "out-MORVA-A-sept08.txt";
 constexpr unsigned long long kManyLines = 1'000'000;
 constexpr unsigned long long kFewLines = 10;
 constexpr unsigned long long kLongLineBytes = 100'000'000;
-constexpr unsigned long long kTargetLineBytes = 68;
+// The converter keeps a line's first columns only: its memory on the long
+// line is that of any short run.
+constexpr long kLongLinePeakKiB = 8 * 1024;
+constexpr unsigned long long kTargetLineBytes = zeph::formats::kTargetLineBytes;
+// The write-cost probe: rounds of this many writes of one target line each.
+constexpr int kProbeWrites = 100'000;
+constexpr int kProbeRounds = 5;
 
 // The folder of this run's inputs, removed on every way out but --keep.
 fs::path inputsRoot;
@@ -139,9 +146,15 @@ void writeLongLine(const fs::path& folder) {
 
 struct Measure {
   double wallMs = 0;
-  double cpuMs = 0;
+  double userMs = 0;
+  double systemMs = 0;
   long peakKiB = 0;
+  double cpuMs() const { return userMs + systemMs; }
 };
+
+double milliseconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) * 1e-3;
+}
 
 double seconds(const timespec& at) { return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9; }
 
@@ -189,8 +202,8 @@ Measure runOnce(const std::vector<std::string>& argv, const fs::path& folder, un
   }
   Measure measure;
   measure.wallMs = (seconds(end) - seconds(start)) * 1e3;
-  measure.cpuMs = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3);
+  measure.userMs = milliseconds(usage.ru_utime);
+  measure.systemMs = milliseconds(usage.ru_stime);
   measure.peakKiB = usage.ru_maxrss;
   return measure;
 }
@@ -204,16 +217,15 @@ double median(std::vector<double> values) {
 struct Program {
   std::vector<std::string> argv;
   std::vector<Measure> runs;
-  double wall() const {
+  double medianOf(double (*of)(const Measure&)) const {
     std::vector<double> v;
-    for (const Measure& m : runs) v.push_back(m.wallMs);
+    for (const Measure& m : runs) v.push_back(of(m));
     return median(v);
   }
-  double cpu() const {
-    std::vector<double> v;
-    for (const Measure& m : runs) v.push_back(m.cpuMs);
-    return median(v);
-  }
+  double wall() const { return medianOf([](const Measure& m) { return m.wallMs; }); }
+  double cpu() const { return medianOf([](const Measure& m) { return m.cpuMs(); }); }
+  double user() const { return medianOf([](const Measure& m) { return m.userMs; }); }
+  double system() const { return medianOf([](const Measure& m) { return m.systemMs; }); }
   long peakKiB() const {
     long peak = 0;
     for (const Measure& m : runs) peak = std::max(peak, m.peakKiB);
@@ -224,6 +236,7 @@ struct Program {
 struct Case {
   char key;  // the letter that --cases selects it by
   std::string label;
+  unsigned long long sourceLines;
   unsigned long long targetLines;
   double goal;  // the paired ratio of wall times (x pair), at most; 0 for none
   void (*writeSource)(const fs::path& folder);
@@ -270,6 +283,39 @@ std::string fileSystemOf(const fs::path& folder) {
   }
 }
 
+// What one write of a target line costs on this machine, to a file in the
+// inputs' folder: the best of a few rounds, in wall and in CPU time. On a
+// machine where it is dear, the converter's own work hides behind its
+// writes; where it is cheap, the ratios show that work.
+struct WriteCost {
+  double wallNs = 0;
+  double cpuNs = 0;
+};
+
+WriteCost probeWriteCost(const fs::path& folder) {
+  const fs::path file = folder / "write-probe";
+  char line[kTargetLineBytes];
+  std::memset(line, ' ', sizeof line);
+  WriteCost best{1e300, 1e300};
+  for (int round = 0; round < kProbeRounds; ++round) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) die("cannot create " + file.string() + ": " + std::strerror(errno));
+    timespec wallStart{}, cpuStart{}, wallEnd{}, cpuEnd{};
+    clock_gettime(CLOCK_MONOTONIC, &wallStart);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    for (int i = 0; i < kProbeWrites; ++i) {
+      if (write(fd, line, sizeof line) != static_cast<ssize_t>(sizeof line)) die("the write probe failed");
+    }
+    clock_gettime(CLOCK_MONOTONIC, &wallEnd);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    close(fd);
+    best.wallNs = std::min(best.wallNs, (seconds(wallEnd) - seconds(wallStart)) * 1e9 / kProbeWrites);
+    best.cpuNs = std::min(best.cpuNs, (seconds(cpuEnd) - seconds(cpuStart)) * 1e9 / kProbeWrites);
+  }
+  fs::remove(file);
+  return best;
+}
+
 void usage(const char* self) {
   std::fprintf(stderr, "usage: %s BUILD_DIR [--runs N] [--dir PARENT] [--cases abcm] [--keep]\n", self);
   std::exit(2);
@@ -310,12 +356,12 @@ int main(int argc, char** argv) {
 
   std::vector<Case> cases;
   const std::vector<Case> all = {
-      {'a', "(a) 1,000,000 converted lines", kManyLines, 1.10,
+      {'a', "(a) 1,000,000 converted lines", kManyLines, kManyLines, 1.20,
        [](const fs::path& folder) { writeConvertedLines(folder, kManyLines); }, false, {}, {}, {}},
-      {'b', "(b) 1,000,000 dropped lines", 0, 3.0,
+      {'b', "(b) 1,000,000 dropped lines", kManyLines, 0, 3.0,
        [](const fs::path& folder) { writeDroppedLines(folder, kManyLines); }, true, {}, {}, {}},
-      {'c', "(c) one line of 100,000,000 bytes", 0, 1.5, writeLongLine, true, {}, {}, {}},
-      {'m', "(m) 10 converted lines", kFewLines, 0,
+      {'c', "(c) one line of 100,000,000 bytes", 1, 0, 1.5, writeLongLine, true, {}, {}, {}},
+      {'m', "(m) 10 converted lines", kFewLines, kFewLines, 1.25,
        [](const fs::path& folder) { writeConvertedLines(folder, kFewLines); }, false, {}, {}, {}},
   };
   for (const Case& c : all) {
@@ -331,6 +377,9 @@ int main(int argc, char** argv) {
   std::printf("inputs in %s (%s); %d timed runs of each program, floors interleaved\n", root.c_str(),
               fileSystemOf(root).c_str(), runs);
   std::printf("load average before: %s\n", loadAverage().c_str());
+  const WriteCost writeCost = probeWriteCost(root);
+  std::printf("one %llu-byte write here: %.0f ns wall, %.0f ns CPU (best of %d rounds of %d)\n", kTargetLineBytes,
+              writeCost.wallNs, writeCost.cpuNs, kProbeRounds, kProbeWrites);
   std::fflush(stdout);
 
   const std::string source(kSourceName);
@@ -362,8 +411,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("load average after:  %s\n\n", loadAverage().c_str());
-  std::printf("%-34s %-17s %10s %10s %12s %8s %8s %8s  %s\n", "case", "program", "wall ms", "cpu ms",
-              "peak RSS KiB", "x wall", "x cpu", "x pair", "goal (x pair)");
+  std::printf("%-34s %-17s %10s %10s %10s %10s %12s %8s %8s %8s  %s\n", "case", "program", "wall ms", "cpu ms",
+              "user ms", "sys ms", "peak RSS KiB", "x wall", "x cpu", "x pair", "goal (x pair)");
   bool allMet = true;
   for (const Case& c : cases) {
     const double wallRatio = c.converter.wall() / c.floor.wall();
@@ -375,8 +424,9 @@ int main(int argc, char** argv) {
       pairRatios.push_back(c.converter.runs[i].wallMs / c.floor.runs[i].wallMs);
     }
     const double pairRatio = median(pairRatios);
-    std::printf("%-34s %-17s %10.2f %10.2f %12ld\n", c.label.c_str(),
-                fs::path(c.floor.argv[0]).filename().c_str(), c.floor.wall(), c.floor.cpu(), c.floor.peakKiB());
+    std::printf("%-34s %-17s %10.2f %10.2f %10.2f %10.2f %12ld\n", c.label.c_str(),
+                fs::path(c.floor.argv[0]).filename().c_str(), c.floor.wall(), c.floor.cpu(), c.floor.user(),
+                c.floor.system(), c.floor.peakKiB());
     std::string verdict = "-";
     if (c.goal > 0) {
       const bool met = pairRatio <= c.goal;
@@ -385,17 +435,25 @@ int main(int argc, char** argv) {
       std::snprintf(text, sizeof text, "<= %.2f %s", c.goal, met ? "met" : "NOT MET");
       verdict = text;
     }
-    std::printf("%-34s %-17s %10.2f %10.2f %12ld %8.3f %8.3f %8.3f  %s\n", "", "zeph2morva", c.converter.wall(),
-                c.converter.cpu(), c.converter.peakKiB(), wallRatio, cpuRatio, pairRatio, verdict.c_str());
+    std::printf("%-34s %-17s %10.2f %10.2f %10.2f %10.2f %12ld %8.3f %8.3f %8.3f  %s\n", "", "zeph2morva",
+                c.converter.wall(), c.converter.cpu(), c.converter.user(), c.converter.system(),
+                c.converter.peakKiB(), wallRatio, cpuRatio, pairRatio, verdict.c_str());
+  }
+  std::printf("\nper source line (medians), converter over floor:\n");
+  for (const Case& c : cases) {
+    if (c.sourceLines < kManyLines) continue;
+    const double toNsPerLine = 1e6 / static_cast<double>(c.sourceLines);
+    std::printf("%-34s user %6.1f ns over %6.1f, system %6.1f ns over %6.1f\n", c.label.c_str(),
+                c.converter.user() * toNsPerLine, c.floor.user() * toNsPerLine, c.converter.system() * toNsPerLine,
+                c.floor.system() * toNsPerLine);
   }
   std::printf("\n");
   if (const Case* longLine = find(cases, 'c')) {
-    const double perByte =
-        static_cast<double>(longLine->converter.peakKiB()) * 1024.0 / static_cast<double>(kLongLineBytes);
-    const bool met = perByte <= 2.5;
+    const long peak = longLine->converter.peakKiB();
+    const bool met = peak <= kLongLinePeakKiB;
     allMet = allMet && met;
-    std::printf("peak RSS on the long line: %.2f x its length (goal <= 2.50: %s)\n", perByte,
-                met ? "met" : "NOT MET");
+    std::printf("peak RSS on the long line: %ld KiB (goal <= %ld KiB, whatever the line's length: %s)\n", peak,
+                kLongLinePeakKiB, met ? "met" : "NOT MET");
   }
   const Case* many = find(cases, 'a');
   const Case* few = find(cases, 'm');

@@ -26,7 +26,6 @@ Exit status:
   0    the whole source was converted
   9    permission to access a file denied
   10   a file cannot be overwritten
-  22   a source line too long for the memory at hand
   28   a file could not be closed
   29   a file or a folder on its path was not found
   30   a file could not be opened for another reason (held by another run,

@@ -10,8 +10,8 @@ namespace zeph::convert {
 
 void runConversion() {
   diag::setFileCloser(&closeAllFiles);
-  FileConnection& source = openLineFile(kSourceUnit, kSourceFileName, LineFileUse::Read);
-  FileConnection& target = openLineFile(kTargetUnit, kTargetFileName, LineFileUse::Write);
+  SourceFile& source = openSourceFile();
+  TargetFile& target = openTargetFile();
 
   formats::SourceRecord record;
   while (readSourceLine(source, record)) {

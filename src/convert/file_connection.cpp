@@ -10,10 +10,11 @@
 namespace zeph::convert {
 namespace {
 
-// Room for the run's two files, in the order they are opened, which is
-// also increasing unit order.
-std::array<FileConnection, 2> connections;
-std::size_t connectionsUsed = 0;
+SourceFile source;
+TargetFile target;
+// The connections in the order they are opened and released, which is also
+// increasing unit order.
+constexpr std::array<FileConnection*, 2> kConnections = {&source, &target};
 std::atomic<bool> filesClosed{false};
 
 using diag::callerOfThisEntry;
@@ -41,6 +42,23 @@ using diag::callerOfThisEntry;
   endWithFileFailure(callerOfThisEntry(), refused.failure, connection, showsError ? &error : nullptr);
 }
 
+// Connects the file under the unit; opens it for writing too unless the run
+// only reads it. Always inlined, so that a refusal's traceback begins at the
+// routine that opens the source or the target.
+[[gnu::always_inline]] inline void connect(FileConnection& connection, int unit, std::string_view fixedName,
+                                           bool onlyRead) {
+  connection.unit = unit;
+  connection.name = platform::fullPathName(fixedName, connection.nameBuffer);
+
+  const char* const name = connection.nameBuffer.data();
+  const platform::OpenOutcome outcome =
+      onlyRead ? platform::openOrCreateForReading(name) : platform::openOrCreate(name);
+  connection.readOnly = outcome.readOnly;
+  if (outcome.refusal != platform::OpenRefusal::None) reportRefusedOpen(connection, outcome);
+  connection.file = outcome.file;
+  connection.open.store(true);
+}
+
 }  // namespace
 
 BusyHold::BusyHold(FileConnection& connection) : connection_(connection) {
@@ -51,28 +69,22 @@ BusyHold::BusyHold(FileConnection& connection) : connection_(connection) {
   }
 }
 
-FileConnection& openLineFile(int unit, std::string_view fixedName, LineFileUse use) {
-  assert(connectionsUsed < connections.size());
-  FileConnection& connection = connections[connectionsUsed++];
-  assert(connectionsUsed == 1 || connections[0].unit < unit);
-  connection.unit = unit;
-  connection.name = platform::fullPathName(fixedName, connection.nameBuffer);
+SourceFile& openSourceFile() {
+  assert(!source.open.load() && !target.open.load());
+  connect(source, kSourceUnit, kSourceFileName, true);
+  return source;
+}
 
-  const char* const name = connection.nameBuffer.data();
-  const platform::OpenOutcome outcome =
-      use == LineFileUse::Read ? platform::openOrCreateForReading(name) : platform::openOrCreate(name);
-  connection.readOnly = outcome.readOnly;
-  if (outcome.refusal != platform::OpenRefusal::None) reportRefusedOpen(connection, outcome);
-  connection.file = outcome.file;
-  connection.cutPending = true;
-  connection.open.store(true);
-  return connection;
+TargetFile& openTargetFile() {
+  assert(source.open.load() && !target.open.load());
+  connect(target, kTargetUnit, kTargetFileName, false);
+  return target;
 }
 
 void closeAllFiles() {
   if (filesClosed.exchange(true)) return;
-  // Unused slots are never open; the slots are in increasing unit order.
-  for (FileConnection& connection : connections) {
+  for (FileConnection* const file : kConnections) {
+    FileConnection& connection = *file;
     if (!connection.open.load()) continue;
     // A read or write in progress keeps its file until the process ends.
     if (connection.busy.test_and_set()) continue;

@@ -10,37 +10,49 @@
 #include "diag/condition_code.h"
 #include "diag/traceback.h"
 #include "formats/line_buffer.h"
+#include "formats/source_line.h"
 #include "formats/target_line.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
 namespace zeph::convert {
 
-// A source line can be of any length: its buffer takes its memory straight
-// from the system, which grows it fastest.
-inline constexpr formats::BufferMemory kSystemMemory = {&platform::takeMemory, &platform::growMemory,
-                                                        &platform::giveBackMemory};
+// The source's lines are cut in one block taken straight from the system at
+// the first read; it never grows, whatever a line's length.
+inline constexpr formats::BufferMemory kSystemMemory = {&platform::takeMemory, &platform::giveBackMemory};
 
+// What every file of the run has: its unit, its name, its handle and the
+// marks that keep a read or a write and the release apart.
 struct FileConnection {
   int unit = 0;
   std::array<char, platform::kLongestFullName + 1> nameBuffer{};
   std::string_view name;  // full name as opened and as shown in diagnostics
   platform::FileHandle file = platform::kNoFile;
   std::atomic<bool> open{false};
-  bool readOnly = false;    // only the read-only fall-back succeeded
-  bool cutPending = false;  // the next line written ends the file
+  bool readOnly = false;  // only the read-only fall-back succeeded
   // Held by a read or a write for its whole duration; taken for good by the
   // release, so nothing touches a connection after it.
   std::atomic_flag busy;
+};
 
-  // The source's bytes not yet delivered, and whether its end was met.
-  formats::LineBuffer pending{kSystemMemory};
+// Of a line, only the columns the source layout reads are ever looked at,
+// and one byte more: a CR there is not the line's own end when the line is
+// longer.
+inline constexpr std::size_t kKeptLineBytes = formats::layoutColumns(formats::kSourceLayout) + 1;
+
+// The source (unit 55): the bytes read and not yet delivered as lines.
+struct SourceFile : FileConnection {
+  formats::LineBuffer pending{kKeptLineBytes, formats::LineBuffer::kCapacity, kSystemMemory};
   bool endOfFileRead = false;
   bool atEnd = false;
   // The source lines delivered so far; the one being read is the last.
   std::uint64_t linesRead = 0;
+};
 
-  // Where the target's next line is assembled.
+// The target (unit 58): where its next line goes and is assembled.
+struct TargetFile : FileConnection {
+  platform::WritePlace place;
+  bool cutPending = true;  // the first line written ends the file
   formats::TargetLine line{};
 };
 
@@ -49,12 +61,11 @@ inline constexpr int kTargetUnit = 58;
 inline constexpr std::string_view kSourceFileName = "ZEPH-data-A-sept08.txt";
 inline constexpr std::string_view kTargetFileName = "out-MORVA-A-sept08.txt";
 
-// What the run does with a file: only reads it (the source), or writes it.
-enum class LineFileUse { Read, Write };
-
-// Connects the file under the unit, creating it when missing, never cutting
-// it. A refusal ends the process with its diagnostic.
-FileConnection& openLineFile(int unit, std::string_view fixedName, LineFileUse use);
+// Connect the source and the target, creating each when missing, never
+// cutting it. A refusal ends the process with its diagnostic. Each is opened
+// once, the source first.
+SourceFile& openSourceFile();
+TargetFile& openTargetFile();
 
 // Releases every open connection, source before target, passing over one
 // whose busy mark is held. Acts once per process; later calls do nothing.

@@ -9,8 +9,9 @@ namespace {
 
 constexpr char kControlZ = 26;
 
-// The next line's bytes without their line end, or nothing at the end of the file.
-std::optional<std::string_view> nextLine(FileConnection& source) {
+// The next line's bytes without their line feed (of a line longer than the
+// buffer, the kept ones), or nothing at the end of the file.
+std::optional<std::string_view> nextLine(SourceFile& source) {
   formats::LineBuffer& pending = source.pending;
   for (;;) {
     if (const auto line = pending.takeLine()) return line;
@@ -20,13 +21,9 @@ std::optional<std::string_view> nextLine(FileConnection& source) {
       if (rest.empty()) return std::nullopt;
       return rest;
     }
-    switch (pending.makeRoom()) {
-      case formats::LineBuffer::Room::Ready:
-        break;
-      case formats::LineBuffer::Room::NoMemoryAtFirst:
-        reportFileFailure(diag::codes::kNoMemory, source);
-      case formats::LineBuffer::Room::NoMemoryToGrow:
-        reportFileFailure(diag::codes::kRecordTooLong, source);
+    // The block is taken once, at the first read; it never grows after.
+    if (pending.makeRoom() == formats::LineBuffer::Room::NoMemory) {
+      reportFileFailure(diag::codes::kNoMemory, source);
     }
     const std::span<char> room = pending.freeSpace();
     const platform::ReadOutcome read = platform::readBlock(source.file, room.data(), room.size());
@@ -38,7 +35,7 @@ std::optional<std::string_view> nextLine(FileConnection& source) {
 
 }  // namespace
 
-void reportUnreadableField(FileConnection& source, std::string_view line) {
+void reportUnreadableField(SourceFile& source, std::string_view line) {
   const diag::FailureSite site = diag::callerOfThisEntry();
   diag::claimEndingOrPark();
   if (diag::locationRequested()) {
@@ -49,7 +46,7 @@ void reportUnreadableField(FileConnection& source, std::string_view line) {
   reportFileFailure(diag::codes::kInputConversion, source, site);
 }
 
-bool readSourceLine(FileConnection& source, formats::SourceRecord& record) {
+bool readSourceLine(SourceFile& source, formats::SourceRecord& record) {
   if (source.atEnd) return false;
   const BusyHold hold(source);
   std::optional<std::string_view> line = nextLine(source);

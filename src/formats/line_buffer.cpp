@@ -1,39 +1,50 @@
 #include "formats/line_buffer.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace zeph::formats {
 
+LineBuffer::LineBuffer(std::size_t keptBytes, std::size_t capacity, const BufferMemory& memory)
+    : memory_(memory), keptBytes_(keptBytes), capacity_(capacity) {
+  assert(keptBytes_ > 0 && keptBytes_ < capacity_);
+}
+
 LineBuffer::~LineBuffer() {
   if (data_ != nullptr) memory_.giveBack(data_, capacity_);
+}
+
+// The current line, which ends at feedAt: whole, or its kept bytes.
+std::string_view LineBuffer::held(std::size_t feedAt) {
+  if (!passingOver_) return {data_ + begin_, feedAt - begin_};
+  passingOver_ = false;
+  return {data_ + begin_, keptBytes_};
 }
 
 std::optional<std::string_view> LineBuffer::takeLine() {
   if (scanned_ == end_) return std::nullopt;
   const void* feed = std::memchr(data_ + scanned_, '\n', end_ - scanned_);
   if (feed == nullptr) {
-    // Remember how far we looked, so that a long line is searched only once.
+    // Remember how far we looked, so that no byte is searched twice.
     scanned_ = end_;
     return std::nullopt;
   }
   const auto feedAt = static_cast<std::size_t>(static_cast<const char*>(feed) - data_);
-  const std::string_view line(data_ + begin_, feedAt - begin_);
+  const std::string_view line = held(feedAt);
   begin_ = scanned_ = feedAt + 1;
   return line;
 }
 
 std::string_view LineBuffer::takeRest() {
-  const std::string_view rest(data_ + begin_, end_ - begin_);
+  const std::string_view rest = held(end_);
   begin_ = scanned_ = end_;
   return rest;
 }
 
 LineBuffer::Room LineBuffer::makeRoom() {
   if (data_ == nullptr) {
-    data_ = static_cast<char*>(memory_.take(kFirstCapacity));
-    if (data_ == nullptr) return Room::NoMemoryAtFirst;
-    capacity_ = kFirstCapacity;
-    return Room::Ready;
+    data_ = static_cast<char*>(memory_.take(capacity_));
+    return data_ == nullptr ? Room::NoMemory : Room::Ready;
   }
   if (begin_ > 0) {
     std::memmove(data_, data_ + begin_, end_ - begin_);
@@ -42,10 +53,11 @@ LineBuffer::Room LineBuffer::makeRoom() {
     begin_ = 0;
   }
   if (end_ == capacity_) {
-    void* grown = memory_.grow(data_, capacity_, capacity_ * 2);
-    if (grown == nullptr) return Room::NoMemoryToGrow;
-    data_ = static_cast<char*>(grown);
-    capacity_ *= 2;
+    // One line fills the block and has no line feed yet: keep its first
+    // bytes and let the searched rest go, however long the line runs on.
+    assert(scanned_ == end_);
+    passingOver_ = true;
+    end_ = scanned_ = keptBytes_;
   }
   return Room::Ready;
 }

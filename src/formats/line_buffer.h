@@ -1,6 +1,8 @@
 // The bytes read from the source and not yet delivered, cut into lines at
-// line feeds. One buffer serves the whole file: it is compacted when it
-// holds no whole line and doubled only when one line fills it.
+// line feeds. One block of fixed size serves the whole file: it is compacted
+// when it holds no whole line, and a line that fills it is kept only in its
+// first bytes, the rest passed over up to its line feed, so that memory does
+// not grow with a line's length.
 #pragma once
 
 #include <cstddef>
@@ -11,53 +13,58 @@
 
 namespace zeph::formats {
 
-// Where a buffer's memory comes from: blocks that can be taken, grown with
-// their bytes kept, and given back.
+// Where a buffer's memory comes from: a block that can be taken and given back.
 struct BufferMemory {
   void* (*take)(std::size_t bytes);
-  void* (*grow)(void* block, std::size_t bytes, std::size_t newBytes);
   void (*giveBack)(void* block, std::size_t bytes);
 };
 
 // The C library's allocator.
 inline constexpr BufferMemory kLibraryMemory = {
     [](std::size_t bytes) { return std::malloc(bytes); },
-    [](void* block, std::size_t, std::size_t newBytes) { return std::realloc(block, newBytes); },
     [](void* block, std::size_t) { std::free(block); },
 };
 
 class LineBuffer {
  public:
-  static constexpr std::size_t kFirstCapacity = 64 * 1024;
+  static constexpr std::size_t kCapacity = 64 * 1024;
 
-  explicit LineBuffer(const BufferMemory& memory = kLibraryMemory) : memory_(memory) {}
+  // A line is delivered whole when it fits the block of `capacity` bytes,
+  // else as its first `keptBytes` bytes, which must be fewer.
+  explicit LineBuffer(std::size_t keptBytes, std::size_t capacity = kCapacity,
+                      const BufferMemory& memory = kLibraryMemory);
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
   ~LineBuffer();
 
-  // The next line held in full, without its line feed.
+  // The next line up to its line feed, without it: whole, or its kept bytes
+  // for a line longer than the block.
   std::optional<std::string_view> takeLine();
 
   // Whatever is left, as the last line of a file that ends without a line
-  // feed; empty when nothing is left.
+  // feed (kept as takeLine keeps it); empty when nothing is left.
   std::string_view takeRest();
 
-  enum class Room { Ready, NoMemoryAtFirst, NoMemoryToGrow };
-  // Makes room behind the held bytes for the next block.
+  enum class Room { Ready, NoMemory };
+  // Makes room behind the held bytes for the next block; takes the block
+  // itself the first time. Call only when takeLine has found no line.
   Room makeRoom();
   std::span<char> freeSpace() { return {data_ + end_, capacity_ - end_}; }
   void commit(std::size_t count) { end_ += count; }
 
-  // The bytes the buffer can hold now; grows only for a line that fills it.
-  std::size_t capacity() const { return capacity_; }
-
  private:
+  std::string_view held(std::size_t feedAt);
+
   BufferMemory memory_;
+  std::size_t keptBytes_;
+  std::size_t capacity_;
   char* data_ = nullptr;
-  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;    // first byte not yet delivered
   std::size_t scanned_ = 0;  // bytes before this hold no line feed of the current line
   std::size_t end_ = 0;      // one past the last byte held
+  // The current line filled the block: its kept bytes stand at the block's
+  // start, and what came after them until scanned_ has been let go.
+  bool passingOver_ = false;
 };
 
 }  // namespace zeph::formats

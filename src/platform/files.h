@@ -1,6 +1,6 @@
 // The file services the converter needs from the operating system: the full
 // name of a file, open-or-create with a read-only fall-back, block reads,
-// writes, the cut at the current position and the release.
+// writes at a place the caller keeps, the cut there and the release.
 #pragma once
 
 #include <cstddef>
@@ -63,11 +63,22 @@ OpenOutcome openOrCreateForReading(const char* name);
 
 ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity);
 
-// Writes all bytes at the current position; 0 or the system's error code.
-int writeBytes(FileHandle file, const char* bytes, std::size_t count);
+// Where the next write to a file goes, kept by whoever writes it rather than
+// by the system: a write that names its own place is not serialised against
+// the other threads of the process on the file's shared position. A file that
+// has no places (a pipe, a terminal) is written where it stands; the first
+// write to find that out says so here.
+struct WritePlace {
+  std::uint64_t offset = 0;  // the file's own position when it was opened
+  bool positional = true;
+};
 
-// Ends the file at its current position; 0 or the system's error code.
-int cutAtPosition(FileHandle file);
+// Writes all bytes at the place and moves the place past them; 0 or the
+// system's error code.
+int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place);
+
+// Ends the file at the place; 0 or the system's error code.
+int cutAtPlace(FileHandle file, const WritePlace& place);
 
 // Releases the file; 0 or the system's error code.
 int closeFile(FileHandle file);

@@ -360,7 +360,6 @@ void runFaultCases(const std::vector<FaultCase>& cases, bool keepTraceback = fal
 }
 
 TEST(FaultDiagnostics, ReadingFailures) {
-  const std::string longLine(200000, ' ');
   runFaultCases({
       {"the first read fails", {{"ZEPH_FAULT_READ", "1:5"}}, std::string(kGoodSource), std::nullopt,
        [](const TempDir& dir) {
@@ -370,13 +369,6 @@ TEST(FaultDiagnostics, ReadingFailures) {
       {"the first buffer cannot be had", {{"ZEPH_FAULT_MALLOC_SIZES", "65536"}}, std::string(kGoodSource),
        std::nullopt, [](const TempDir&) { return std::string("forrtl: severe (41): insufficient virtual memory\r\r\n"); },
        41, ""},
-      {"the buffer cannot grow for a long line",
-       {{"ZEPH_FAULT_REALLOC_ABOVE", "65536"}},
-       std::string(kGoodSource) + longLine + "\r\n" + std::string(kGoodSource),
-       std::nullopt,
-       [](const TempDir& dir) { return severeLine(22, "input record too long", 55, dir / kSourceName); },
-       22,
-       std::string(kGoodTarget)},
   });
 }
 

@@ -68,7 +68,7 @@ TEST(TracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
       {"the disk is full when the first line is written", kGoodSource,
        [](const TempDir& dir) { fs::create_symlink("/dev/full", dir / kTargetName); }, {}, 38, "writeTargetLine"},
       {"the target is a directory", kGoodSource,
-       [](const TempDir& dir) { fs::create_directory(dir / kTargetName); }, {}, 30, "openLineFile"},
+       [](const TempDir& dir) { fs::create_directory(dir / kTargetName); }, {}, 30, "openTargetFile"},
   });
 }
 

@@ -5,13 +5,14 @@
 //   ZEPH_FAULT_READ=n:errno       the n-th read of a file (not a standard stream) fails
 //   ZEPH_FAULT_WRITE=n:errno      the n-th write to a file fails
 //   ZEPH_FAULT_SHORT_WRITE=n:k    the n-th write to a file writes only k bytes
+//                                 (a write is write(), or pwrite64 made
+//                                 through syscall(), as the converter does)
 //   ZEPH_FAULT_FTRUNCATE=n:errno  the n-th cut fails
 //   ZEPH_FAULT_CLOSE=n:errno      the n-th close of a file fails (the file is closed all the same)
 //   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation (malloc, or a mapping of
 //                                 fresh memory) of exactly a or b bytes fails
-//   ZEPH_FAULT_REALLOC_ABOVE=n    every reallocation (realloc or a mapping's
-//                                 enlargement) to more than n bytes fails
-//   ZEPH_FAULT_ALLOC=n            the n-th allocation (any of the above) of the
+//   ZEPH_FAULT_ALLOC=n            the n-th allocation (any of the above, or a
+//                                 reallocation or a mapping's enlargement) of the
 //                                 main thread fails; other threads' allocations
 //                                 (a sanitizer runtime's, say) are left alone
 //   ZEPH_LOG_STDERR_WRITES=path   appends the byte count of every write to
@@ -27,6 +28,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -51,6 +53,19 @@ extern "C" void* __libc_realloc(void* pointer, size_t size);
 
 namespace {
 
+// The C library's own syscall(): this library's calls of the system go there
+// directly, never through the syscall() below, which counts faults.
+using Syscall = long (*)(long, ...);
+Syscall librarySyscall() {
+  static const auto next = reinterpret_cast<Syscall>(dlsym(RTLD_NEXT, "syscall"));
+  return next;
+}
+
+template <typename... Arguments>
+long nextSyscall(long number, Arguments... arguments) {
+  return librarySyscall()(number, arguments...);
+}
+
 struct Fault {
   long at = 0;     // which call fails, counting from 1; 0 for none
   long value = 0;  // the errno, or the byte count of a short write
@@ -68,7 +83,6 @@ struct Fault {
 Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault, allocFault;
 long failingSizes[8];
 int failingSizeCount = 0;
-long reallocLimit = 0;
 
 void parsePair(const char* name, Fault& fault) {
   const char* text = getenv(name);
@@ -96,12 +110,12 @@ void logStandardErrorWrite(size_t count) {
   } while (count != 0);
   while (digitCount > 0) text[length++] = digits[--digitCount];
   text[length++] = '\n';
-  syscall(SYS_write, stderrWriteLog, text, length);
+  nextSyscall(SYS_write, stderrWriteLog, text, length);
 }
 
 __attribute__((constructor)) void readFaults() {
   if (const char* log = getenv("ZEPH_LOG_STDERR_WRITES")) {
-    stderrWriteLog = static_cast<int>(syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    stderrWriteLog = static_cast<int>(nextSyscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
   }
   parsePair("ZEPH_FAULT_OPEN", openFault);
   parsePair("ZEPH_FAULT_READ", readFault);
@@ -117,10 +131,9 @@ __attribute__((constructor)) void readFaults() {
       if (*rest == ',') ++rest;
     }
   }
-  if (const char* limit = getenv("ZEPH_FAULT_REALLOC_ABOVE")) reallocLimit = strtol(limit, nullptr, 10);
 }
 
-bool onMainThread() { return syscall(SYS_gettid) == getpid(); }
+bool onMainThread() { return nextSyscall(SYS_gettid) == getpid(); }
 
 bool isStandardStream(int fd) { return fd <= STDERR_FILENO; }
 
@@ -133,7 +146,7 @@ long failWith(long error) {
 int openFile(const char* path, int flags, va_list rest) {
   const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
   if (openFault.strikes()) return static_cast<int>(failWith(openFault.value));
-  return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+  return static_cast<int>(nextSyscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
 bool refusesAllocation(size_t size) {
@@ -144,10 +157,7 @@ bool refusesAllocation(size_t size) {
   return false;
 }
 
-bool refusesReallocation(size_t size) {
-  if (onMainThread() && allocFault.strikes()) return true;
-  return reallocLimit != 0 && static_cast<long>(size) > reallocLimit;
-}
+bool refusesReallocation() { return onMainThread() && allocFault.strikes(); }
 
 }  // namespace
 
@@ -171,7 +181,7 @@ int open64(const char* path, int flags, ...) {
 
 ssize_t read(int fd, void* buffer, size_t count) {
   if (!isStandardStream(fd) && readFault.strikes()) return failWith(readFault.value);
-  return syscall(SYS_read, fd, buffer, count);
+  return nextSyscall(SYS_read, fd, buffer, count);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
@@ -183,20 +193,34 @@ ssize_t write(int fd, const void* buffer, size_t count) {
   } else if (fd == STDERR_FILENO && stderrWriteLog >= 0) {
     logStandardErrorWrite(count);
   }
-  return syscall(SYS_write, fd, buffer, count);
+  return nextSyscall(SYS_write, fd, buffer, count);
+}
+
+// A write to a file made straight through the system, at a place of its own.
+long syscall(long number, ...) {
+  long a[6];
+  va_list rest;
+  va_start(rest, number);
+  for (long& argument : a) argument = va_arg(rest, long);
+  va_end(rest);
+  if (number == SYS_pwrite64 && !isStandardStream(static_cast<int>(a[0]))) {
+    if (writeFault.strikes()) return failWith(writeFault.value);
+    if (shortWriteFault.strikes() && shortWriteFault.value < a[2]) a[2] = shortWriteFault.value;
+  }
+  return nextSyscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
 int ftruncate(int fd, off_t length) {
   if (cutFault.strikes()) return static_cast<int>(failWith(cutFault.value));
-  return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+  return static_cast<int>(nextSyscall(SYS_ftruncate, fd, length));
 }
 
 int close(int fd) {
   if (!isStandardStream(fd) && closeFault.strikes()) {
-    syscall(SYS_close, fd);
+    nextSyscall(SYS_close, fd);
     return static_cast<int>(failWith(closeFault.value));
   }
-  return static_cast<int>(syscall(SYS_close, fd));
+  return static_cast<int>(nextSyscall(SYS_close, fd));
 }
 
 void* malloc(size_t size) {
@@ -208,7 +232,7 @@ void* malloc(size_t size) {
 }
 
 void* realloc(void* pointer, size_t size) {
-  if (refusesReallocation(size)) {
+  if (refusesReallocation()) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -221,7 +245,7 @@ void* mmap(void* address, size_t size, int protection, int flags, int fd, off_t 
     errno = ENOMEM;
     return MAP_FAILED;
   }
-  return reinterpret_cast<void*>(syscall(SYS_mmap, address, size, protection, flags, fd, offset));
+  return reinterpret_cast<void*>(nextSyscall(SYS_mmap, address, size, protection, flags, fd, offset));
 }
 
 void* mmap64(void* address, size_t size, int protection, int flags, int fd, off_t offset) {
@@ -236,11 +260,11 @@ void* mremap(void* old, size_t oldSize, size_t newSize, int flags, ...) {
     newAddress = va_arg(rest, void*);
     va_end(rest);
   }
-  if (newSize > oldSize && refusesReallocation(newSize)) {
+  if (newSize > oldSize && refusesReallocation()) {
     errno = ENOMEM;
     return MAP_FAILED;
   }
-  return reinterpret_cast<void*>(syscall(SYS_mremap, old, oldSize, newSize, flags, newAddress));
+  return reinterpret_cast<void*>(nextSyscall(SYS_mremap, old, oldSize, newSize, flags, newAddress));
 }
 
 }  // extern "C"

@@ -6,9 +6,9 @@
 // separately written reading of the same line gives. The same file with
 // every line ending in CR LF must read the same.
 //
-// Input: one byte choosing the block sizes, one byte that now and then
-// stretches the input past the buffer's first capacity (so that it must be
-// enlarged), then the file's bytes.
+// Input: one byte choosing the block sizes and the buffer's size, one byte
+// that now and then stretches a line past the converter's buffer (so that
+// only its first bytes are kept), then the file's bytes.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/file_connection.h"
 #include "formats/line_buffer.h"
 #include "formats/records.h"
 #include "formats/source_line.h"
@@ -101,7 +102,11 @@ class Blocks {
 // each line feed, the bytes after the last one as a line of their own, one
 // carriage return dropped from a line's end, a control-Z line ending it all.
 std::vector<Outcome> readFile(std::string_view file, std::uint8_t blockChoice) {
-  formats::LineBuffer buffer;
+  // Half the time a small buffer, so that lines fill it often and only their
+  // kept bytes are read; else the converter's own.
+  const std::size_t capacity =
+      (blockChoice & 0x80) != 0 ? convert::kKeptLineBytes + 1 + blockChoice % 61 : formats::LineBuffer::kCapacity;
+  formats::LineBuffer buffer(convert::kKeptLineBytes, capacity);
   Blocks blocks(blockChoice, file.size());
   std::size_t fed = 0;
   bool endOfFile = false;
@@ -125,19 +130,12 @@ std::vector<Outcome> readFile(std::string_view file, std::uint8_t blockChoice) {
         continue;
       }
     }
+    require(line->size() < capacity || line->size() == convert::kKeptLineBytes,
+            "a line is delivered whole or as its kept bytes", *line);
     if (line->ends_with('\r')) line->remove_suffix(1);
     if (*line == std::string_view(&kControlZ, 1)) break;
     outcomes.push_back(readThroughLayout(*line));
   }
-  // The buffer is doubled only when one line fills it.
-  std::size_t longest = 0;
-  for (std::string_view rest = file; !rest.empty();) {
-    const std::size_t feed = std::min(rest.find('\n'), rest.size());
-    longest = std::max(longest, feed);
-    rest.remove_prefix(std::min(feed + 1, rest.size()));
-  }
-  require(buffer.capacity() <= std::max(formats::LineBuffer::kFirstCapacity, 2 * longest),
-          "the buffer grows only for a line that does not fit");
   return outcomes;
 }
 
@@ -231,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string file(bytes.rest());
 
   // Now and then a long run of one byte in the middle of a line, so that
-  // the line outgrows the buffer and the buffer must be enlarged, once or twice.
+  // the line fills the buffer and is read from its kept bytes.
   if (stretch >= 252 && !file.empty()) {
     const std::size_t length = (stretch - 251u) * 40u * 1024u;
     const std::size_t at = file.size() / 2;

@@ -91,6 +91,10 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
       const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
+    if (options.addressSpaceLimit) {
+      const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     // Handled signals are reset by execve anyway; ignored and blocked ones
     // would be inherited.
     for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);

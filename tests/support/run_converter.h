@@ -37,6 +37,8 @@ struct RunOptions {
   bool standardErrorReaderGone = false;
   // a limit on the size of the files it writes, in bytes (RLIMIT_FSIZE).
   std::optional<rlim_t> fileSizeLimit;
+  // a limit on its address space, in bytes (RLIMIT_AS).
+  std::optional<rlim_t> addressSpaceLimit;
   // A child still running this long after it started is killed (SIGKILL),
   // so that a run that would wait for ever fails its test, never hangs it.
   std::optional<std::chrono::milliseconds> timeout;

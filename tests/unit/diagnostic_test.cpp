@@ -29,7 +29,6 @@ constexpr std::string_view kName = "/data/ZEPH-data-A-sept08.txt";
 constexpr CatalogueCase kCatalogueCases[] = {
     {0xC0000009u, "forrtl: severe (9): permission to access file denied, unit 55, file /data/ZEPH-data-A-sept08.txt\r\n"},
     {0xC000000Au, "forrtl: severe (10): cannot overwrite existing file, unit 55, file /data/ZEPH-data-A-sept08.txt\r\n"},
-    {0xC0000016u, "forrtl: severe (22): input record too long, unit 55, file /data/ZEPH-data-A-sept08.txt\r\n"},
     {0xC000001Cu, "forrtl: severe (28): CLOSE error, unit 55, file /data/ZEPH-data-A-sept08.txt\r\n"},
     {0xC000001Du, "forrtl: severe (29): file not found, unit 55, file /data/ZEPH-data-A-sept08.txt\r\n"},
     {0xC000001Eu, "forrtl: severe (30): open failure, unit 55, file /data/ZEPH-data-A-sept08.txt\r\n"},

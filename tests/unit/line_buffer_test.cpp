@@ -12,7 +12,9 @@
 namespace zeph::formats {
 namespace {
 
-constexpr std::size_t kFirst = LineBuffer::kFirstCapacity;
+constexpr std::size_t kCapacity = LineBuffer::kCapacity;
+// As many bytes as the converter keeps of a line that fills its block.
+constexpr std::size_t kKept = convert::kKeptLineBytes;
 
 // Stands in for the source file: hands out at most `block` bytes per read,
 // however much room the buffer offers, so that lines straddle reads.
@@ -57,7 +59,7 @@ std::vector<std::string> cutLines(LineBuffer& buffer, FakeFile& file) {
 }
 
 std::vector<std::string> cutLines(const std::string& bytes, std::size_t block) {
-  LineBuffer buffer;
+  LineBuffer buffer(kKept);
   FakeFile file(bytes, block);
   return cutLines(buffer, file);
 }
@@ -82,7 +84,7 @@ TEST(LineBuffer, CutsAtLineFeedsWhateverTheBlockSize) {
       {"\x1a\nafter\n", {"\x1a", "after"}},
       {std::string("nul\0inside\n", 11), {std::string("nul\0inside", 10)}},
   };
-  for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, kFirst}) {
+  for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, kCapacity}) {
     for (const Case& c : cases) {
       EXPECT_EQ(cutLines(c.bytes, block), c.lines) << "block " << block << ", bytes '" << c.bytes << "'";
     }
@@ -101,64 +103,96 @@ std::string manyLines(std::size_t count, std::vector<std::string>& lines) {
   return bytes;
 }
 
-TEST(LineBuffer, ManyShortLinesStayInTheFirstCapacity) {
+// Counts the blocks taken and given back, and their sizes.
+struct MemoryLedger {
+  static inline std::size_t taken = 0;
+  static inline std::size_t given = 0;
+  static inline std::size_t bytes = 0;
+  static constexpr BufferMemory kMemory = {
+      [](std::size_t size) {
+        ++taken;
+        bytes += size;
+        return kLibraryMemory.take(size);
+      },
+      [](void* block, std::size_t size) {
+        ++given;
+        kLibraryMemory.giveBack(block, size);
+      },
+  };
+};
+
+TEST(LineBuffer, ManyShortLinesInOneBlockTakenOnce) {
   std::vector<std::string> expected;
   const std::string bytes = manyLines(60000, expected);
-  ASSERT_GT(bytes.size(), 40 * kFirst);
+  ASSERT_GT(bytes.size(), 40 * kCapacity);
   // Odd block sizes leave a partial line behind at the end of nearly every
   // read, so the buffer is compacted over and over.
-  for (const std::size_t block : {std::size_t{1}, std::size_t{4093}, kFirst - 1, kFirst, 3 * kFirst}) {
-    LineBuffer buffer;
-    FakeFile file(bytes, block);
-    EXPECT_EQ(cutLines(buffer, file), expected) << "block " << block;
-    EXPECT_EQ(buffer.capacity(), kFirst) << "block " << block;
+  for (const std::size_t block : {std::size_t{1}, std::size_t{4093}, kCapacity - 1, kCapacity, 3 * kCapacity}) {
+    MemoryLedger::taken = MemoryLedger::given = MemoryLedger::bytes = 0;
+    {
+      LineBuffer buffer(kKept, kCapacity, MemoryLedger::kMemory);
+      FakeFile file(bytes, block);
+      EXPECT_EQ(cutLines(buffer, file), expected) << "block " << block;
+    }
+    EXPECT_EQ(MemoryLedger::taken, 1u) << "block " << block;
+    EXPECT_EQ(MemoryLedger::bytes, kCapacity) << "block " << block;
+    EXPECT_EQ(MemoryLedger::given, 1u) << "block " << block;
   }
 }
 
-TEST(LineBuffer, DoublesForALineThatFillsIt) {
+// A line of `length` bytes whose every byte tells its place, so that a kept
+// part taken from anywhere but the line's start shows.
+std::string numberedLine(std::size_t length, char last) {
+  std::string line(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) line[i] = static_cast<char>('!' + (i * 7 + i / 94) % 94);
+  if (length > 0) line.back() = last;
+  return line;
+}
+
+TEST(LineBuffer, KeepsOnlyTheStartOfALineThatFillsTheBlock) {
+  // A small block, so that the lines around its size are quick to make; the
+  // converter's own block is checked below.
+  constexpr std::size_t kBlock = 256;
   struct Case {
-    std::size_t length;    // of the long line, without its line feed
-    std::size_t capacity;  // afterwards
+    std::size_t length;  // of the line, without its line feed
+    bool whole;          // delivered whole, else its kept bytes
   };
   const Case cases[] = {
-      {kFirst - 1, kFirst},      // the line and its line feed just fit
-      {kFirst, 2 * kFirst},      // one byte more: one doubling
-      {5 * kFirst, 8 * kFirst},  // doubled, not grown by blocks
-      {1000000, 16 * kFirst},
+      {kKept, true},       {kBlock - 2, true}, {kBlock - 1, true},  // with its line feed, it just fits
+      {kBlock, false},     {kBlock + 1, false},                      // it fills the block
+      {5 * kBlock, false}, {100 * kBlock + 3, false},
   };
-  // The C library's memory, and the system's pages the converter uses.
-  const BufferMemory memories[] = {kLibraryMemory, convert::kSystemMemory};
-  for (const BufferMemory& memory : memories) {
-    for (const std::size_t block : {std::size_t{4093}, kFirst, 4 * kFirst}) {
-      for (const Case& c : cases) {
-        std::string longLine(c.length, 'x');
-        for (std::size_t i = 0; i < c.length; i += 1009) longLine[i] = static_cast<char>('a' + i % 26);
-        const std::string bytes = longLine + "\nshort\n" + longLine;
-        LineBuffer buffer(memory);
-        FakeFile file(bytes, block);
-        const std::vector<std::string> lines = cutLines(buffer, file);
-        ASSERT_EQ(lines.size(), 3u) << c.length;
-        EXPECT_TRUE(lines[0] == longLine) << c.length;
-        EXPECT_EQ(lines[1], "short");
-        EXPECT_TRUE(lines[2] == longLine) << c.length;
-        EXPECT_EQ(buffer.capacity(), c.capacity) << "length " << c.length << ", block " << block;
+  for (const std::size_t readSize : {std::size_t{1}, std::size_t{7}, kBlock - 1, kBlock, 4 * kBlock}) {
+    for (const Case& c : cases) {
+      for (const char last : {'x', '\r'}) {
+        SCOPED_TRACE(testing::Message() << "length " << c.length << ", reads of " << readSize << ", last byte "
+                                        << static_cast<int>(last));
+        const std::string line = numberedLine(c.length, last);
+        const std::string delivered = c.whole ? line : line.substr(0, kKept);
+        // Lines before and after it are cut as ever, and one without a line
+        // feed at the end of the file is kept the same way.
+        const std::string bytes = "before\n" + line + "\nafter\n" + line;
+        LineBuffer buffer(kKept, kBlock);
+        FakeFile file(bytes, readSize);
+        const std::vector<std::string> expected = {"before", delivered, "after", delivered};
+        EXPECT_EQ(cutLines(buffer, file), expected);
       }
     }
   }
 }
 
-TEST(LineBuffer, ShortLinesAfterALongOneStillCutCorrectly) {
-  // The long line grows the buffer once; afterwards, compaction keeps
-  // moving partial lines to the front of the larger buffer.
-  std::vector<std::string> expected{std::string(3 * kFirst, 'L')};
-  std::string bytes = expected[0] + '\n';
+TEST(LineBuffer, LongLinesInTheConvertersOwnBlock) {
   std::vector<std::string> shortLines;
-  bytes += manyLines(30000, shortLines);
-  expected.insert(expected.end(), shortLines.begin(), shortLines.end());
-  LineBuffer buffer;
-  FakeFile file(bytes, 4093);
-  EXPECT_EQ(cutLines(buffer, file), expected);
-  EXPECT_EQ(buffer.capacity(), 4 * kFirst);
+  const std::string many = manyLines(3000, shortLines);
+  for (const std::size_t length : {kCapacity - 1, kCapacity, 3 * kCapacity + 17}) {
+    SCOPED_TRACE(length);
+    const std::string line = numberedLine(length, 'y');
+    std::vector<std::string> expected = {length < kCapacity ? line : line.substr(0, kKept)};
+    expected.insert(expected.end(), shortLines.begin(), shortLines.end());
+    LineBuffer buffer(kKept, kCapacity, convert::kSystemMemory);
+    FakeFile file(line + "\n" + many, 4093);
+    EXPECT_EQ(cutLines(buffer, file), expected);
+  }
 }
 
 }  // namespace

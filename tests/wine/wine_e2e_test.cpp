@@ -476,7 +476,7 @@ TEST(WindowsTraceback, FirstFrameIsTheRoutineThatMetTheFailure) {
          dir.write(kSourceName, kGoodSource);
          fs::create_directory(dir / kTargetName);
        },
-       9, "zeph::convert::openLineFile("},
+       9, "zeph::convert::openTargetFile("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,10 +1,12 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zeph::platform {
@@ -133,22 +135,47 @@ ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity) {
   return {static_cast<std::size_t>(count), 0};
 }
 
-int writeBytes(FileHandle file, const char* bytes, std::size_t count) {
+namespace {
+
+// The system's write, called directly: the C library's write and pwrite mark
+// every call as a point where the thread may be cancelled once a second
+// thread exists (the event thread), and this program cancels no thread. At
+// one call per target line that marking costs as much as a good part of the
+// line's own work.
+ssize_t writeAt(int fd, const char* bytes, std::size_t count, std::uint64_t offset) {
+  return syscall(SYS_pwrite64, fd, bytes, count, static_cast<off_t>(offset));
+}
+
+}  // namespace
+
+int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place) {
+  const int fd = static_cast<int>(file);
   while (count > 0) {
-    const ssize_t written = write(file, bytes, count);
+    ssize_t written = -1;
+    if (place.positional) {
+      written = writeAt(fd, bytes, count, place.offset);
+      // A pipe or a terminal has no places: from now on it is written where
+      // it stands, as it takes its bytes.
+      if (written < 0 && errno == ESPIPE) place.positional = false;
+    }
+    if (!place.positional) written = write(fd, bytes, count);
     if (written < 0) return errno;
     // A short write is continued; a write of nothing would never end.
     if (written == 0) return EIO;
     bytes += written;
     count -= static_cast<std::size_t>(written);
+    place.offset += static_cast<std::uint64_t>(written);
   }
   return 0;
 }
 
-int cutAtPosition(FileHandle file) {
-  const off_t position = lseek(file, 0, SEEK_CUR);
+int cutAtPlace(FileHandle file, const WritePlace& place) {
+  const int fd = static_cast<int>(file);
+  off_t position = static_cast<off_t>(place.offset);
+  // Where it has no places, the file tells whether it can be cut at all.
+  if (!place.positional) position = lseek(fd, 0, SEEK_CUR);
   if (position < 0) return errno;
-  return ftruncate(file, position) == 0 ? 0 : errno;
+  return ftruncate(fd, position) == 0 ? 0 : errno;
 }
 
 int closeFile(FileHandle file) { return close(file) == 0 ? 0 : errno; }

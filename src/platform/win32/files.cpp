@@ -95,7 +95,9 @@ ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity) {
   return {count, 0};
 }
 
-int writeBytes(FileHandle file, const char* bytes, std::size_t count) {
+// Every write of the run goes through here, so the handle's own position is
+// always the place: the place is only counted on.
+int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place) {
   while (count > 0) {
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, MAXDWORD));
     DWORD written = 0;
@@ -104,11 +106,12 @@ int writeBytes(FileHandle file, const char* bytes, std::size_t count) {
     if (written == 0) return ERROR_WRITE_FAULT;
     bytes += written;
     count -= written;
+    place.offset += written;
   }
   return 0;
 }
 
-int cutAtPosition(FileHandle file) {
+int cutAtPlace(FileHandle file, const WritePlace&) {
   return SetEndOfFile(handleOf(file)) ? 0 : static_cast<int>(GetLastError());
 }
 
