@@ -11,14 +11,16 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/expected_diagnostics.h"
 #include "support/run_converter.h"
+#include "support/sample_lines.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
 namespace {
 
-constexpr std::string_view kSourceLine = "       3  1  2  2  0  2   0    A                        12.3456789\n";
-constexpr std::string_view kTargetLine = " 12345.67890     3    1  -  4      2       +  3  1   1005         \r\n";
+// The worked line, ended by LF alone.
+const std::string kSourceLine = std::string(kGoodColumns) + "\n";
 constexpr auto kPatience = std::chrono::seconds(20);
 
 // Feeds two lines through the pipe, waits until both are in the target,
@@ -34,7 +36,7 @@ std::function<void(pid_t)> feedThenSignal(const TempDir& dir, std::vector<int> s
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_GE(pipe, 0) << "the converter never opened its source";
-    const std::string lines = std::string(kSourceLine) + std::string(kSourceLine);
+    const std::string lines = times(kSourceLine, 2);
     ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     struct stat target {};
     while ((stat((dir / kTargetName).c_str(), &target) != 0 || target.st_size < 2 * 68) &&
@@ -71,8 +73,8 @@ TEST(ConsoleEvents, EachEventEndsTheRunWithItsLineAndStatus) {
     const RunResult run = runOnPipe(dir, {c.signal});
     EXPECT_EQ(run.killedBy, c.killedBy);
     EXPECT_EQ(run.exitStatus, c.status);
-    EXPECT_EQ(run.standardError, std::string("forrtl: error (200): program aborting due to ") + c.name + " event\r\r\n");
-    EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
+    EXPECT_EQ(run.standardError, eventLine(c.name));
+    EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
   }
 }
 
@@ -86,8 +88,8 @@ TEST(ConsoleEvents, ASecondEventChangesNothing) {
   ASSERT_TRUE(run.killedBy == 0 || run.killedBy == SIGINT) << run.killedBy;
   ASSERT_GE(event, 0);
   ASSERT_LE(event, 2);
-  EXPECT_EQ(run.standardError, "forrtl: error (200): program aborting due to " + names[event] + " event\r\r\n");
-  EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
+  EXPECT_EQ(run.standardError, eventLine(names[event]));
+  EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
 }
 
 TEST(ConsoleEvents, OtherSignalsKeepTheirDefaultAction) {
@@ -95,7 +97,7 @@ TEST(ConsoleEvents, OtherSignalsKeepTheirDefaultAction) {
   const RunResult run = runOnPipe(dir, {SIGTERM});
   EXPECT_EQ(run.killedBy, SIGTERM);
   EXPECT_EQ(run.standardError, "");
-  EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
+  EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
 }
 
 }  // namespace
