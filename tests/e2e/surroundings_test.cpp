@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
@@ -30,12 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr auto kPatience = std::chrono::seconds(20);
 constexpr std::size_t kTargetLineBytes = 68;
-
-std::string times(std::string_view text, int count) {
-  std::string result;
-  for (int i = 0; i < count; ++i) result += text;
-  return result;
-}
 
 // A source whose second line stops the run with a diagnostic (64).
 const std::string kBadSecondLine = std::string(kGoodSource) + std::string(kLetterInJ);
@@ -112,10 +107,7 @@ std::vector<Surroundings> allSurroundings() {
       // Two lines fit; the third is refused with the system's reason.
       {"file-size limit", SourceKind::File, good3, fileSizeLimit(2 * kTargetLineBytes), 0,
        times(kGoodTarget, 2),
-       [](const TempDir& dir) {
-         return "forrtl: File too large\r\r\nforrtl: severe (38): error during write, unit 58, file " +
-                shownFullName(dir / kTargetName) + "\r\r\n";
-       },
+       [](const TempDir& dir) { return systemErrorLine("File too large") + writeError(dir); },
        38},
       // The end of a named pipe comes when its writer closes it.
       {"named pipe source", SourceKind::Fifo, good3, {}, 0, times(kGoodTarget, 3), nothing, 0},
