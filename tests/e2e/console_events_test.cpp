@@ -6,12 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "support/expected_diagnostics.h"
+#include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -28,21 +27,11 @@ constexpr auto kPatience = std::chrono::seconds(20);
 std::function<void(pid_t)> feedThenSignal(const TempDir& dir, std::vector<int> signals) {
   return [&dir, signals](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    int pipe = -1;
-    // The run, waiting in its open of the pipe for a writer, already counts
-    // as its reader: a writer that does not wait can open it then.
-    while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const int pipe = openPipeOnceRead(dir / kSourceName, deadline);
     ASSERT_GE(pipe, 0) << "the converter never opened its source";
     const std::string lines = times(kSourceLine, 2);
     ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    struct stat target {};
-    while ((stat((dir / kTargetName).c_str(), &target) != 0 || target.st_size < 2 * 68) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 2 * kGoodTarget.size(), deadline)) << "the lines never arrived";
     for (const int signal : signals) kill(child, signal);
     // Closed before the run has ended, the pipe would bring the end of the
     // source, and a normal end could come first.

@@ -26,6 +26,7 @@
 
 #include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
+#include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -174,11 +175,7 @@ TEST(Diagnostics, SecondRunStopsWhileTheFirstHoldsTheFiles) {
   first.timeout = std::chrono::seconds(20);
   first.whileRunning = [&](pid_t) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int pipe = -1;
-    while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
-           std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int pipe = openPipeOnceRead(dir / kSourceName, giveUp);
     ASSERT_GE(pipe, 0) << "the first run never opened its source";
     while (!(firstHeldTarget = writeLocked(dir / kTargetName)) && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

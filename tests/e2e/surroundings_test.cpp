@@ -5,14 +5,12 @@
 // the run ends with its own status.
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +18,7 @@
 
 #include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
+#include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -129,20 +128,11 @@ std::function<void(pid_t)> feedPipe(const fs::path& pipePath, const fs::path& ta
                                     std::size_t targetBytes, int event) {
   return [=](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    int pipe = -1;
-    // The run, waiting in its open of the pipe, already counts as a reader.
-    while ((pipe = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const int pipe = openPipeOnceRead(pipePath, deadline);
     ASSERT_GE(pipe, 0) << "the converter never opened its source";
     ASSERT_EQ(write(pipe, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     if (event != 0) {
-      struct stat written {};
-      while ((stat(target.c_str(), &written) != 0 || static_cast<std::size_t>(written.st_size) < targetBytes) &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+      EXPECT_TRUE(waitUntilHolds(target, targetBytes, deadline)) << "the lines never arrived";
       kill(child, event);
       // Closed earlier, the pipe would bring the end of the source, and a
       // normal end could come before the event's.

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "support/expected_diagnostics.h"
+#include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -420,19 +421,11 @@ TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAsAnInterruption) {
   options.keepTraceback = true;  // an event never brings one
   options.whileRunning = [&dir](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int pipe = -1;
-    while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int pipe = openPipeOnceRead(dir / kSourceName, deadline);
     ASSERT_GE(pipe, 0) << "the converter never opened its source";
     const std::string lines = times(kGoodSource, 2);
     ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    struct stat target {};
-    while ((stat((dir / kTargetName).c_str(), &target) != 0 || target.st_size < 2 * 68) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 2 * kGoodTarget.size(), deadline)) << "the lines never arrived";
     kill(child, SIGINT);
     // Should the event be lost, the run would wait for ever: stop it.
     siginfo_t ended{};
