@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     return zeph::cli::answer(request);
   }
   if (!zeph::platform::startConsoleEvents(&zeph::diag::handleConsoleEvent)) {
-    zeph::diag::issueDiagnostic(zeph::diag::codes::kNoMemory, 0, {});
+    zeph::diag::endWithFailure(zeph::diag::codes::kNoMemory, 0, {});
   }
   zeph::platform::quietFloatingPoint();
   zeph::convert::runConversion();

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "convert/open_refusal.h"
 #include "diag/diagnostic.h"
 #include "diag/termination.h"
 #include "platform/process.h"
@@ -15,36 +16,36 @@ std::array<FileConnection, 2> connections;
 std::size_t connectionsUsed = 0;
 std::atomic<bool> filesClosed{false};
 
-}  // namespace
+using diag::callerOfThisEntry;
 
-diag::ConditionCode diagnosticForRefusal(platform::OpenRefusal refusal) {
-  using platform::OpenRefusal;
-  switch (refusal) {
-    case OpenRefusal::NotFound:
-      return diag::codes::kFileNotFound;
-    case OpenRefusal::AccessDenied:
-      return diag::codes::kPermissionDenied;
-    case OpenRefusal::NoDevice:
-      return diag::codes::kNoSuchDevice;
-    case OpenRefusal::AlreadyExists:
-      return diag::codes::kCannotOverwrite;
-    case OpenRefusal::BadName:
-      return diag::codes::kBadFileName;
-    case OpenRefusal::NoMemory:
-      return diag::codes::kNoMemory;
-    case OpenRefusal::TooManyOpen:
-    case OpenRefusal::Other:
-    case OpenRefusal::None:
-      break;
-  }
-  return diag::codes::kOpenFailure;
+// Where every failure on a file ends: the system's text when there is one,
+// then the diagnostic, and the process ends.
+[[noreturn]] void endWithFileFailure(diag::FailureSite site, const diag::Failure& failure, FileConnection& connection,
+                                     const SystemError* error) {
+  diag::claimEndingOrPark();
+  std::array<char, platform::kLongestFullName + 1> name;
+  const std::size_t nameLength = connection.name.copy(name.data(), name.size());
+  const int unit = connection.unit;
+  connection.busy.clear();
+
+  if (error != nullptr) diag::showSystemError(error->code);
+  diag::endWithFailure(failure, unit, {name.data(), nameLength}, site);
 }
 
-bool showsSystemText(platform::OpenRefusal refusal) { return refusal == platform::OpenRefusal::Other; }
+// Ends the process with the diagnostic for the reason the open was refused.
+// Never inlined, so that the traceback begins at the routine that opened.
+[[noreturn, gnu::noinline]] void reportRefusedOpen(FileConnection& connection, const platform::OpenOutcome& outcome) {
+  const RefusalDiagnostic refused = diagnosticForRefusal(outcome.refusal);
+  const SystemError error{outcome.systemError};
+  const bool showsError = refused.showsSystemText && error.code != 0;
+  endWithFileFailure(callerOfThisEntry(), refused.failure, connection, showsError ? &error : nullptr);
+}
+
+}  // namespace
 
 BusyHold::BusyHold(FileConnection& connection) : connection_(connection) {
   if (connection_.busy.test_and_set()) platform::parkThread();
-  if (diag::endingBegun() && !diag::claimEnding()) {
+  if (diag::endingHeldElsewhere()) {
     connection_.busy.clear();
     platform::parkThread();
   }
@@ -61,10 +62,7 @@ FileConnection& openLineFile(int unit, std::string_view fixedName, LineFileUse u
   const platform::OpenOutcome outcome =
       use == LineFileUse::Read ? platform::openOrCreateForReading(name) : platform::openOrCreate(name);
   connection.readOnly = outcome.readOnly;
-  if (outcome.refusal != platform::OpenRefusal::None) {
-    reportFileFailure(diagnosticForRefusal(outcome.refusal), connection,
-                      showsSystemText(outcome.refusal) ? outcome.systemError : 0, true);
-  }
+  if (outcome.refusal != platform::OpenRefusal::None) reportRefusedOpen(connection, outcome);
   connection.file = outcome.file;
   connection.cutPending = true;
   connection.open.store(true);
@@ -80,22 +78,21 @@ void closeAllFiles() {
     if (connection.busy.test_and_set()) continue;
     connection.open.store(false);
     if (platform::closeFile(connection.file) != 0) {
-      diag::issueDiagnostic(diag::codes::kCloseError, connection.unit, connection.name);
+      diag::endWithFailure(diag::codes::kCloseError, connection.unit, connection.name);
     }
   }
 }
 
-void reportFileFailure(diag::ConditionCode code, FileConnection& connection, int systemError, bool whileOpening) {
-  if (!diag::claimEnding()) platform::parkThread();
-  std::array<char, platform::kLongestFullName + 1> name;
-  const std::size_t nameLength = connection.name.copy(name.data(), name.size());
-  const int unit = connection.unit;
-  connection.busy.clear();
+void reportFileFailure(const diag::Failure& failure, FileConnection& connection) {
+  endWithFileFailure(callerOfThisEntry(), failure, connection, nullptr);
+}
 
-  if (systemError != 0) diag::showSystemError(systemError);
-  if (whileOpening && connection.open.exchange(false)) platform::closeFile(connection.file);
-  diag::issueDiagnostic(code, unit, {name.data(), nameLength});
-  diag::endAfterSevere(code);
+void reportFileFailure(const diag::Failure& failure, FileConnection& connection, SystemError error) {
+  endWithFileFailure(callerOfThisEntry(), failure, connection, &error);
+}
+
+void reportFileFailure(const diag::Failure& failure, FileConnection& connection, diag::FailureSite site) {
+  endWithFileFailure(site, failure, connection, nullptr);
 }
 
 }  // namespace zeph::convert

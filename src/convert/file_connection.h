@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diag/condition_code.h"
+#include "diag/traceback.h"
 #include "formats/line_buffer.h"
 #include "formats/target_line.h"
 #include "platform/files.h"
@@ -48,12 +49,6 @@ inline constexpr int kTargetUnit = 58;
 inline constexpr std::string_view kSourceFileName = "ZEPH-data-A-sept08.txt";
 inline constexpr std::string_view kTargetFileName = "out-MORVA-A-sept08.txt";
 
-// The diagnostic that ends the run when opening is refused for this reason,
-// and whether the system's own text for the reason is shown before it: only
-// for a reason the program has no words of its own for.
-diag::ConditionCode diagnosticForRefusal(platform::OpenRefusal refusal);
-bool showsSystemText(platform::OpenRefusal refusal);
-
 // What the run does with a file: only reads it (the source), or writes it.
 enum class LineFileUse { Read, Write };
 
@@ -65,10 +60,24 @@ FileConnection& openLineFile(int unit, std::string_view fixedName, LineFileUse u
 // whose busy mark is held. Acts once per process; later calls do nothing.
 void closeAllFiles();
 
-// Ends the process with the diagnostic for a failure on the connection,
-// after the system's text when a system error code is given.
-[[noreturn]] void reportFileFailure(diag::ConditionCode code, FileConnection& connection, int systemError,
-                                    bool whileOpening);
+// The system's own code for why it refused a call on a file.
+struct SystemError {
+  int code = 0;
+};
+
+// Ends the process with the diagnostic for a failure on the connection. The
+// traceback begins at the caller, the routine that met the failure.
+[[noreturn, gnu::noinline]] void reportFileFailure(const diag::Failure& failure, FileConnection& connection);
+
+// The same, after the system's own text for the error it refused the call
+// with, in a line of its own.
+[[noreturn, gnu::noinline]] void reportFileFailure(const diag::Failure& failure, FileConnection& connection,
+                                                   SystemError error);
+
+// The same as the first, for a failure entry of its own (the unreadable
+// field) that has taken its caller's site.
+[[noreturn]] void reportFileFailure(const diag::Failure& failure, FileConnection& connection,
+                                    diag::FailureSite site);
 
 // Holds the connection's busy mark for one read or write. Once the process
 // has begun to end, no new read or write starts: the thread stops here.

@@ -3,7 +3,6 @@
 #include "diag/source_location.h"
 #include "diag/termination.h"
 #include "formats/source_line.h"
-#include "platform/process.h"
 
 namespace zeph::convert {
 namespace {
@@ -25,13 +24,13 @@ std::optional<std::string_view> nextLine(FileConnection& source) {
       case formats::LineBuffer::Room::Ready:
         break;
       case formats::LineBuffer::Room::NoMemoryAtFirst:
-        reportFileFailure(diag::codes::kNoMemory, source, 0, false);
+        reportFileFailure(diag::codes::kNoMemory, source);
       case formats::LineBuffer::Room::NoMemoryToGrow:
-        reportFileFailure(diag::codes::kRecordTooLong, source, 0, false);
+        reportFileFailure(diag::codes::kRecordTooLong, source);
     }
     const std::span<char> room = pending.freeSpace();
     const platform::ReadOutcome read = platform::readBlock(source.file, room.data(), room.size());
-    if (read.systemError != 0) reportFileFailure(diag::codes::kReadError, source, read.systemError, false);
+    if (read.systemError != 0) reportFileFailure(diag::codes::kReadError, source, SystemError{read.systemError});
     if (read.count == 0) source.endOfFileRead = true;
     pending.commit(read.count);
   }
@@ -40,13 +39,14 @@ std::optional<std::string_view> nextLine(FileConnection& source) {
 }  // namespace
 
 void reportUnreadableField(FileConnection& source, std::string_view line) {
-  if (!diag::claimEnding()) platform::parkThread();
+  const diag::FailureSite site = diag::callerOfThisEntry();
+  diag::claimEndingOrPark();
   if (diag::locationRequested()) {
     if (const auto field = formats::locateUnreadableField(line)) {
       diag::showSourceLocation(source.linesRead, field->firstColumn, field->lastColumn(), field->text());
     }
   }
-  reportFileFailure(diag::codes::kInputConversion, source, 0, false);
+  reportFileFailure(diag::codes::kInputConversion, source, site);
 }
 
 bool readSourceLine(FileConnection& source, formats::SourceRecord& record) {

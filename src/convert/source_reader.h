@@ -16,6 +16,7 @@ bool readSourceLine(FileConnection& source, formats::SourceRecord& record);
 // Ends the process with the input conversion error for the line just read
 // from the source. When ZEPH2MORVA_LOCATE asks for it, a line telling the
 // line's number and the unreadable field's columns and text goes first.
-[[noreturn]] void reportUnreadableField(FileConnection& source, std::string_view line);
+// The traceback begins at the caller, the routine that read the line.
+[[noreturn, gnu::noinline]] void reportUnreadableField(FileConnection& source, std::string_view line);
 
 }  // namespace zeph::convert

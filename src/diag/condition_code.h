@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace zeph::diag {
 
@@ -16,24 +17,36 @@ constexpr ConditionCode makeCode(Severity severity, std::uint16_t number) {
 constexpr Severity severityOf(ConditionCode code) { return static_cast<Severity>(code >> 30); }
 constexpr int messageNumberOf(ConditionCode code) { return static_cast<int>(code & 0xFFFFu); }
 
+// A diagnostic of the table: its code and its catalogue text.
+struct Diagnostic {
+  ConditionCode code = 0;
+  std::string_view text;
+};
+
+// A severe diagnostic, which ends the run, and any other, which the run
+// outlives. Kept apart so that the entry that ends the process can only be
+// handed the first, and the one that returns only the second.
+struct Failure : Diagnostic {};
+struct Notice : Diagnostic {};
+
+template <Severity kSeverity>
+constexpr auto tableDiagnostic(std::uint16_t number, std::string_view text) {
+  if constexpr (kSeverity == Severity::Severe) {
+    return Failure{{makeCode(kSeverity, number), text}};
+  } else {
+    return Notice{{makeCode(kSeverity, number), text}};
+  }
+}
+
+// One constant per row of the table, such as codes::kWriteError.
 namespace codes {
-inline constexpr ConditionCode kPermissionDenied = makeCode(Severity::Severe, 9);
-inline constexpr ConditionCode kCannotOverwrite = makeCode(Severity::Severe, 10);
-inline constexpr ConditionCode kRecordTooLong = makeCode(Severity::Severe, 22);
-inline constexpr ConditionCode kCloseError = makeCode(Severity::Severe, 28);
-inline constexpr ConditionCode kFileNotFound = makeCode(Severity::Severe, 29);
-inline constexpr ConditionCode kOpenFailure = makeCode(Severity::Severe, 30);
-inline constexpr ConditionCode kWriteError = makeCode(Severity::Severe, 38);
-inline constexpr ConditionCode kReadError = makeCode(Severity::Severe, 39);
-inline constexpr ConditionCode kNoMemory = makeCode(Severity::Severe, 41);
-inline constexpr ConditionCode kNoSuchDevice = makeCode(Severity::Severe, 42);
-inline constexpr ConditionCode kBadFileName = makeCode(Severity::Severe, 43);
-inline constexpr ConditionCode kWriteToReadOnly = makeCode(Severity::Severe, 47);
-inline constexpr ConditionCode kInputConversion = makeCode(Severity::Severe, 64);
-inline constexpr ConditionCode kConsoleEvent = makeCode(Severity::Error, 200);
+#define ZEPH_DIAGNOSTIC(name, severity, number, text) \
+  inline constexpr auto name = tableDiagnostic<Severity::severity>(number, text);
+#include "diag/diagnostic_table.def"
+#undef ZEPH_DIAGNOSTIC
 }  // namespace codes
 
-static_assert(codes::kInputConversion == 0xC0000040u);
-static_assert(codes::kConsoleEvent == 0x800000C8u);
+static_assert(codes::kInputConversion.code == 0xC0000040u);
+static_assert(codes::kConsoleEvent.code == 0x800000C8u);
 
 }  // namespace zeph::diag

@@ -18,7 +18,7 @@ void handleConsoleEvent(int eventNumber) {
   // The first ending stands: a second event, or one during a failure or the
   // normal end, changes nothing.
   if (!claimEnding()) return;
-  issueDiagnostic(codes::kConsoleEvent, 0, kEventNames[eventNumber]);
+  showNotice(codes::kConsoleEvent, 0, kEventNames[eventNumber]);
   // An interrupted run is no success: control-C ends the process as the
   // interruption it is, never with the status 0 of a finished run.
   if (eventNumber == kControlC) closeFilesAndEndInterrupted();

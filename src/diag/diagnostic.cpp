@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "diag/message_catalogue.h"
 #include "diag/termination.h"
 #include "diag/traceback.h"
-#include "platform/process.h"
 #include "platform/standard_error.h"
 
 namespace zeph::diag {
@@ -35,13 +35,13 @@ class TextBuilder {
 };
 
 // The message line: "%s (%i): %s" around the filled catalogue text.
-std::size_t buildMessageLine(ConditionCode code, int unit, std::string_view name, char* out) {
+std::size_t buildMessageLine(const Diagnostic& diagnostic, int unit, std::string_view name, char* out) {
   TextBuilder line(out);
-  line.add(severityWord(severityOf(code)));
+  line.add(severityWord(severityOf(diagnostic.code)));
   line.add(" (");
-  line.add(messageNumberOf(code));
+  line.add(messageNumberOf(diagnostic.code));
   line.add("): ");
-  const std::string_view pattern = messageTemplate(code);
+  const std::string_view pattern = diagnostic.text;
   for (std::size_t at = 0; at < pattern.size(); ++at) {
     if (pattern[at] == '%' && at + 1 < pattern.size() && (pattern[at + 1] == 'd' || pattern[at + 1] == 's')) {
       if (pattern[++at] == 'd') {
@@ -56,10 +56,11 @@ std::size_t buildMessageLine(ConditionCode code, int unit, std::string_view name
   return line.length();
 }
 
-}  // namespace
-
-void showDiagnostic(ConditionCode code, int unit, std::string_view name) {
-  const std::size_t lineLength = buildMessageLine(code, unit, name, nullptr);
+// Shows the message line, and the traceback block from the site after it
+// when one is given, in one write.
+void showDiagnostic(const Diagnostic& diagnostic, int unit, std::string_view name,
+                    std::optional<FailureSite> tracebackFrom) {
+  const std::size_t lineLength = buildMessageLine(diagnostic, unit, name, nullptr);
   const std::size_t room = lineLength > kLongestDiagnostic ? lineLength : kLongestDiagnostic;
   char* text = static_cast<char*>(std::malloc(room));
   const bool roomForTraceback = text != nullptr;
@@ -70,31 +71,40 @@ void showDiagnostic(ConditionCode code, int unit, std::string_view name) {
   if (text == nullptr) {
     // Not even that: the message number is all that can be told.
     char digits[8];
-    const auto result = std::to_chars(digits, digits + sizeof digits, messageNumberOf(code));
+    const auto result = std::to_chars(digits, digits + sizeof digits, messageNumberOf(diagnostic.code));
     platform::writeStandardError({digits, static_cast<std::size_t>(result.ptr - digits)});
     return;
   }
-  buildMessageLine(code, unit, name, text);
+  buildMessageLine(diagnostic, unit, name, text);
   std::size_t length = lineLength;
-  if (roomForTraceback && severityOf(code) == Severity::Severe) {
-    length += appendTraceback({text + lineLength, room - lineLength});
+  if (roomForTraceback && tracebackFrom) {
+    length += appendTraceback({text + lineLength, room - lineLength}, *tracebackFrom);
   }
   platform::writeStandardError({text, length});
   std::free(text);
 }
 
-std::string messageLine(ConditionCode code, int unit, std::string_view name) {
-  std::string line(buildMessageLine(code, unit, name, nullptr), '\0');
-  buildMessageLine(code, unit, name, line.data());
+}  // namespace
+
+std::string messageLine(const Diagnostic& diagnostic, int unit, std::string_view name) {
+  std::string line(buildMessageLine(diagnostic, unit, name, nullptr), '\0');
+  buildMessageLine(diagnostic, unit, name, line.data());
   return line;
 }
 
-void issueDiagnostic(ConditionCode code, int unit, std::string_view name) {
-  const bool severe = severityOf(code) == Severity::Severe;
+void endWithFailure(const Failure& failure, int unit, std::string_view name) {
+  endWithFailure(failure, unit, name, callerOfThisEntry());
+}
+
+void endWithFailure(const Failure& failure, int unit, std::string_view name, FailureSite site) {
   // A severe diagnostic belongs to the thread that ends the process.
-  if (severe && !claimEnding()) platform::parkThread();
-  showDiagnostic(code, unit, name);
-  if (severe) endAfterSevere(code);
+  claimEndingOrPark();
+  showDiagnostic(failure, unit, name, site);
+  closeFilesAndEnd(failure.code);
+}
+
+void showNotice(const Notice& notice, int unit, std::string_view name) {
+  showDiagnostic(notice, unit, name, std::nullopt);
 }
 
 void showSystemError(int systemError) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "diag/condition_code.h"
+#include "diag/traceback.h"
 
 namespace zeph::diag {
 
@@ -14,15 +15,19 @@ inline constexpr std::size_t kLongestDiagnostic = 16383;
 
 // "%s (%i): %s" with the severity word, the message number and the
 // catalogue text filled with the unit (%d) and the name (%s), CR LF ended.
-std::string messageLine(ConditionCode code, int unit, std::string_view name);
+std::string messageLine(const Diagnostic& diagnostic, int unit, std::string_view name);
 
-// Shows the message line, and for a severe code the traceback block after
-// it, in one write; never ends the process.
-void showDiagnostic(ConditionCode code, int unit, std::string_view name);
+// Shows the failure's message line and the traceback block after it in one
+// write, then ends the process with the failure's code as status, once the
+// files are released. The traceback begins at the routine that called this.
+// A thread that finds the ending already taken by another stops here.
+[[noreturn, gnu::noinline]] void endWithFailure(const Failure& failure, int unit, std::string_view name);
 
-// Shows the diagnostic in one write. A severe code then ends the process
-// and this never returns; any other code returns.
-void issueDiagnostic(ConditionCode code, int unit, std::string_view name);
+// The same, for a failure entry of its own that has taken its caller's site.
+[[noreturn]] void endWithFailure(const Failure& failure, int unit, std::string_view name, FailureSite site);
+
+// Shows the notice's message line in one write, and returns.
+void showNotice(const Notice& notice, int unit, std::string_view name);
 
 // Shows "forrtl: <the system's text>" for a system error code, in one write.
 void showSystemError(int systemError);

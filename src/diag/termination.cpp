@@ -25,7 +25,11 @@ bool claimEnding() {
   return thisThreadEnds;
 }
 
-bool endingBegun() { return endingClaimed.load(); }
+void claimEndingOrPark() {
+  if (!claimEnding()) platform::parkThread();
+}
+
+bool endingHeldElsewhere() { return endingClaimed.load() && !thisThreadEnds; }
 
 void closeFilesAndEnd(std::uint32_t status) {
   closeFiles();
@@ -37,13 +41,8 @@ void closeFilesAndEndInterrupted() {
   platform::endAsInterrupted();
 }
 
-void endAfterSevere(ConditionCode code) {
-  if (!claimEnding()) platform::parkThread();
-  closeFilesAndEnd(code);
-}
-
 void endNormally() {
-  if (!claimEnding()) platform::parkThread();
+  claimEndingOrPark();
   closeFilesAndEnd(0);
 }
 

@@ -1,7 +1,7 @@
 // How the process ends: once, by one thread, with every file released.
 #pragma once
 
-#include "diag/condition_code.h"
+#include <cstdint>
 
 namespace zeph::diag {
 
@@ -13,11 +13,13 @@ void setFileCloser(void (*closeAllFiles)());
 // thread already is; true again for the thread that holds the ending.
 bool claimEnding();
 
-// Whether any thread has begun to end the process.
-bool endingBegun();
+// Makes the calling thread the one that ends the process, or, when another
+// thread already is, stops the calling thread here for good: whatever it was
+// about to report or release is the ending thread's to decide.
+void claimEndingOrPark();
 
-// The ending after a severe diagnostic: files released, the code as status.
-[[noreturn]] void endAfterSevere(ConditionCode code);
+// Whether a thread other than the calling one has begun to end the process.
+bool endingHeldElsewhere();
 
 // The normal end after the last source line: files released, status 0.
 [[noreturn]] void endNormally();

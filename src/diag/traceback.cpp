@@ -11,16 +11,6 @@ namespace {
 
 constexpr std::string_view kUnknown = "Unknown";
 
-// Routines that only report and end; the traceback starts below them, at
-// the routine that met the failure.
-constexpr std::string_view kMachinery[] = {"zeph::diag::", "zeph::platform::", "zeph::convert::reportFileFailure(",
-                                           "zeph::convert::reportUnreadableField("};
-
-bool isMachinery(std::string_view routine) {
-  return std::any_of(std::begin(kMachinery), std::end(kMachinery),
-                     [routine](std::string_view prefix) { return routine.starts_with(prefix); });
-}
-
 class BlockWriter {
  public:
   explicit BlockWriter(std::span<char> into) : into_(into) {}
@@ -76,19 +66,24 @@ std::size_t formatTraceback(const std::optional<platform::StackWalk>& walk,
               static_cast<unsigned long long>(frame.programCounter), shown(routine, 17), routine.data(), "Unknown",
               "Unknown");
   }
-  if (walk->interrupted) block.add("%s", "\nStack trace terminated abnormally.\n");
   return block.length();
 }
 
-std::size_t appendTraceback(std::span<char> into) {
+std::span<const platform::StackFrame> framesFromSite(std::span<const platform::StackFrame> walked,
+                                                     FailureSite site) {
+  for (std::size_t first = 0; first < walked.size(); ++first) {
+    if (walked[first].programCounter == site.returnAddress) return walked.subspan(first);
+  }
+  return walked;
+}
+
+std::size_t appendTraceback(std::span<char> into, FailureSite site) {
   if (settingIsTrue("FOR_DISABLE_STACK_TRACE")) return 0;
-  std::array<platform::StackFrame, 64> frames;
-  std::optional<platform::StackWalk> walk = platform::walkStack(frames);
+  std::array<platform::StackFrame, platform::kMostStackFrames> frames;
+  const std::optional<platform::StackWalk> walk = platform::walkStack(frames);
   if (!walk) return 0;
-  std::size_t first = 0;
-  while (first < walk->count && isMachinery(frames[first].routine)) ++first;
-  walk->count -= first;
-  return formatTraceback(walk, std::span(frames).subspan(first), into);
+  const auto shown = framesFromSite(std::span(frames).first(walk->count), site);
+  return formatTraceback(platform::StackWalk{shown.size()}, shown, into);
 }
 
 }  // namespace zeph::diag

@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "convert/file_connection.h"
+#include "convert/open_refusal.h"
 #include "diag/diagnostic.h"
+#include "diag/message_catalogue.h"
 #include "platform/files.h"
 
 namespace zeph {
@@ -43,8 +46,13 @@ constexpr CatalogueCase kCatalogueCases[] = {
 };
 
 TEST(MessageLine, EveryCatalogueEntryHasItsExactLine) {
+  // One case per entry: a row added to the table needs its line here.
+  EXPECT_EQ(std::size(diag::kCatalogue), std::size(kCatalogueCases));
   for (const CatalogueCase& entry : kCatalogueCases) {
-    EXPECT_EQ(diag::messageLine(entry.code, 55, kName), entry.line) << std::hex << entry.code;
+    const auto found = std::find_if(std::begin(diag::kCatalogue), std::end(diag::kCatalogue),
+                                    [&entry](const diag::Diagnostic& row) { return row.code == entry.code; });
+    ASSERT_NE(found, std::end(diag::kCatalogue)) << std::hex << entry.code;
+    EXPECT_EQ(diag::messageLine(*found, 55, kName), entry.line) << std::hex << entry.code;
   }
 }
 
@@ -64,7 +72,7 @@ TEST(MessageLine, SeverityWordFollowsBits31And30) {
   const std::string_view words[] = {"forrtl", "forrtl: info", "forrtl: error", "forrtl: severe"};
   for (std::uint32_t severity = 0; severity < 4; ++severity) {
     const ConditionCode code = diag::makeCode(static_cast<diag::Severity>(severity), 64);
-    const std::string line = diag::messageLine(code, 55, kName);
+    const std::string line = diag::messageLine({code, diag::codes::kInputConversion.text}, 55, kName);
     EXPECT_EQ(line.substr(0, words[severity].size() + 6), std::string(words[severity]) + " (64):") << line;
   }
 }
@@ -89,10 +97,11 @@ constexpr RefusalCase kRefusalCases[] = {
 TEST(OpenRefusal, EachSystemReasonHasItsDiagnostic) {
   for (const RefusalCase& entry : kRefusalCases) {
     const platform::OpenRefusal refusal = platform::openRefusalFor(entry.systemError);
-    const ConditionCode code = convert::diagnosticForRefusal(refusal);
-    EXPECT_EQ(code, diag::makeCode(diag::Severity::Severe, static_cast<std::uint16_t>(entry.messageNumber)))
+    const convert::RefusalDiagnostic refused = convert::diagnosticForRefusal(refusal);
+    EXPECT_EQ(refused.failure.code,
+              diag::makeCode(diag::Severity::Severe, static_cast<std::uint16_t>(entry.messageNumber)))
         << "errno " << entry.systemError;
-    EXPECT_EQ(convert::showsSystemText(refusal), entry.systemText) << "errno " << entry.systemError;
+    EXPECT_EQ(refused.showsSystemText, entry.systemText) << "errno " << entry.systemError;
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,7 @@ TEST(TracebackBlock, HeadingAndFramePatterns) {
       {0x10, "", "main"},
       {0x20, "zeph2morva", "zeph::formats::(anonymous namespace)::SourceCursor::nextText(int)"},
   };
-  const std::string block = blockFor(platform::StackWalk{frames.size(), false}, frames);
+  const std::string block = blockFor(platform::StackWalk{frames.size()}, frames);
   EXPECT_EQ(block, std::string(kHeading) +
                        "zeph2morva         00401A2B  readSourceLine        Unknown  Unknown\n"
                        "libc.so.6          7F0012345678  Unknown               Unknown  Unknown\n"
@@ -53,22 +56,69 @@ TEST(TracebackBlock, HeadingAndFramePatterns) {
 
 TEST(TracebackBlock, AtMostTwentyFrames) {
   const std::vector<platform::StackFrame> frames(25, platform::StackFrame{0x1234, "image", "routine"});
-  const std::string block = blockFor(platform::StackWalk{frames.size(), false}, frames);
+  const std::string block = blockFor(platform::StackWalk{frames.size()}, frames);
   EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 21);
 }
 
-TEST(TracebackBlock, InterruptedWalkAndNoWalker) {
+TEST(TracebackBlock, NoWalkerNoBlock) {
   const std::vector<platform::StackFrame> frames = {{0x1, "a", "b"}};
-  const std::string block = blockFor(platform::StackWalk{1, true}, frames);
-  EXPECT_TRUE(block.ends_with("  Unknown  Unknown\n\nStack trace terminated abnormally.\n")) << block;
   EXPECT_EQ(blockFor(std::nullopt, frames), "");
+  // A walk that found nothing still has its heading.
+  EXPECT_EQ(blockFor(platform::StackWalk{0}, frames), kHeading);
 }
 
 TEST(TracebackBlock, ARoomTooSmallDropsWholeLines) {
   const std::vector<platform::StackFrame> frames(5, platform::StackFrame{0x1234, "image", "routine"});
-  const std::string block = blockFor(platform::StackWalk{frames.size(), false}, frames, kHeading.size() + 70);
+  const std::string block = blockFor(platform::StackWalk{frames.size()}, frames, kHeading.size() + 70);
   EXPECT_TRUE(block.ends_with("\n"));
   EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 2);
+}
+
+TEST(TracebackSite, TheBlockBeginsAtTheFrameOfTheSite) {
+  const std::vector<platform::StackFrame> walked = {
+      {0x100, "zeph2morva", "machinery"}, {0x200, "zeph2morva", "entry"}, {0x300, "zeph2morva", "met"},
+      {0x400, "zeph2morva", "main"}};
+  struct Case {
+    std::uintptr_t site;
+    std::size_t skipped;
+  };
+  // A site not in the walk hides nothing.
+  for (const Case c : {Case{0x100, 0}, Case{0x300, 2}, Case{0x400, 3}, Case{0x250, 0}, Case{0, 0}}) {
+    const auto shown = framesFromSite(walked, FailureSite{c.site});
+    EXPECT_EQ(shown.data(), walked.data() + c.skipped) << std::hex << c.site;
+    EXPECT_EQ(shown.size(), walked.size() - c.skipped) << std::hex << c.site;
+  }
+  EXPECT_TRUE(framesFromSite({}, FailureSite{0x100}).empty());
+}
+
+// A stand-in for a failure entry: never inlined, it takes its caller's site
+// and walks the stack from inside, as the traceback does.
+struct EntryWalk {
+  std::array<platform::StackFrame, platform::kMostStackFrames> frames;
+  std::size_t count = 0;
+  FailureSite site;
+};
+
+[[gnu::noinline]] void walkFromEntry(EntryWalk& into) {
+  into.site = callerOfThisEntry();
+  const auto walk = platform::walkStack(into.frames);
+  into.count = walk ? walk->count : 0;
+}
+
+TEST(TracebackSite, TheWalkerFindsTheSiteTheEntryTook) {
+  // The system's walker and the compiler must agree on the address: the
+  // program counter of the caller's frame is the entry's return address.
+  EntryWalk entry;
+  walkFromEntry(entry);
+  ASSERT_GE(entry.count, 2u);
+  const std::span<const platform::StackFrame> walked = std::span(entry.frames).first(entry.count);
+  const auto shown = framesFromSite(walked, entry.site);
+  // The entry's own frame is left out, with any the walk itself adds (a
+  // sanitizer's stand-in for the system's walker, for one); this test's
+  // frame comes first.
+  EXPECT_LT(shown.size(), walked.size());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().programCounter, entry.site.returnAddress);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -407,6 +409,69 @@ TEST(WindowsTraceback, FollowsASevereLineUnlessSwitchedOff) {
     EXPECT_GE(frames, 1u);
     EXPECT_LE(frames, 20u);
     EXPECT_TRUE(ownFrame) << block;
+  }
+}
+
+// The routines of the Windows program by the address each begins at, from
+// its symbol table. The program is loaded where it asks to be, as Wine does
+// for a program's own image, so these are the addresses it runs at.
+std::map<std::uint64_t, std::string> routinesOfTheProgram() {
+  const Finished listing = runQuietly({ZEPH_CROSS_NM, "--demangle", "--defined-only", converterPath()});
+  std::map<std::uint64_t, std::string> routines;
+  std::istringstream lines(listing.output);
+  // "0000000140003850 T zeph::convert::readSourceLine(...)": code only.
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > 19 && (line[17] == 'T' || line[17] == 't')) {
+      routines[std::stoull(line.substr(0, 16), nullptr, 16)] = line.substr(19);
+    }
+  }
+  return routines;
+}
+
+// The routine that holds the first frame of the block in the standard error
+// text. The frame's program counter is where its call returns to; the call
+// itself is a byte earlier, in the routine even when the call is its last
+// instruction.
+std::string firstRoutineShown(const std::string& standardError, const std::map<std::uint64_t, std::string>& routines) {
+  const std::string heading = "Image              PC        Routine            Line        Source             \r\n";
+  const std::size_t first = standardError.find(heading);
+  if (first == std::string::npos) return "(no traceback)";
+  const std::size_t counter = first + heading.size() + 19;
+  const std::uint64_t programCounter =
+      std::stoull(standardError.substr(counter, standardError.find("  ", counter) - counter), nullptr, 16);
+  const auto after = routines.upper_bound(programCounter - 1);
+  return after == routines.begin() ? "(outside the program)" : std::prev(after)->second;
+}
+
+TEST(WindowsTraceback, FirstFrameIsTheRoutineThatMetTheFailure) {
+  const auto routines = routinesOfTheProgram();
+  ASSERT_FALSE(routines.empty()) << "no symbols in " << converterPath();
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> prepare;
+    int status;
+    std::string_view routine;
+  };
+  const Case cases[] = {
+      {"a letter in a field of the line just read",
+       [](const TempDir& dir) { dir.write(kSourceName, kLetterInJ); }, 64, "zeph::convert::readSourceLine("},
+      {"a directory where the target should be",
+       [](const TempDir& dir) {
+         dir.write(kSourceName, kGoodSource);
+         fs::create_directory(dir / kTargetName);
+       },
+       9, "zeph::convert::openLineFile("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir);
+    RunOptions options;
+    options.keepTraceback = true;
+    const RunResult run = runConverter(dir.path(), options);
+    EXPECT_EQ(run.exitStatus, c.status);
+    EXPECT_TRUE(firstRoutineShown(run.standardError, routines).starts_with(c.routine))
+        << firstRoutineShown(run.standardError, routines) << "\n" << run.standardError;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 #include <pthread.h>
 
 namespace zeph::platform {
@@ -20,8 +22,8 @@ sigset_t eventSignals() {
 }
 
 int eventNumberOf(int signal) {
-  for (int event = 0; event < 3; ++event) {
-    if (kEventSignals[event] == signal) return event;
+  for (std::size_t event = 0; event < std::size(kEventSignals); ++event) {
+    if (kEventSignals[event] == signal) return static_cast<int>(event);
   }
   return -1;
 }

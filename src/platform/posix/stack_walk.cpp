@@ -10,10 +10,8 @@
 namespace zeph::platform {
 namespace {
 
-constexpr int kMostFrames = 64;
-
 // Demangled names of the last walk, kept per thread so the views stay valid.
-thread_local char* demangled[kMostFrames];
+thread_local char* demangled[kMostStackFrames];
 
 std::string_view baseName(const char* path) {
   if (path == nullptr) return {};
@@ -42,8 +40,8 @@ std::string_view routineAt(void* address, int slot) {
 }  // namespace
 
 std::optional<StackWalk> walkStack(std::span<StackFrame> frames) {
-  void* addresses[kMostFrames];
-  const int found = backtrace(addresses, kMostFrames);
+  void* addresses[kMostStackFrames];
+  const int found = backtrace(addresses, static_cast<int>(kMostStackFrames));
   if (found <= 1) return std::nullopt;
   StackWalk walk;
   // The first address is this function's own frame.

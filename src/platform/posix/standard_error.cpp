@@ -28,6 +28,8 @@ void writeStandardError(std::string_view text) {
   while (!text.empty()) {
     const std::string_view piece = text.substr(0, kChunk);
     std::size_t length = 0;
+    // Every LF, even one after a CR: a message line ends in CR CR LF (see
+    // the header).
     for (const char byte : piece) {
       if (byte == '\n') translated[length++] = '\r';
       translated[length++] = byte;

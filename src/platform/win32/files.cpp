@@ -66,7 +66,10 @@ OpenOutcome openOrCreate(const char* name) {
   OpenOutcome outcome;
   HANDLE file = openShared(name, GENERIC_READ | GENERIC_WRITE);
   DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+  // The same lack of rights as every refusal is classified by, so that the
+  // retry and the diagnostic never disagree (a directory, for one, is
+  // refused as access denied, and fails the read-only attempt as well).
+  if (file == INVALID_HANDLE_VALUE && openRefusalFor(static_cast<int>(error)) == OpenRefusal::AccessDenied) {
     outcome.readOnly = true;
     file = openShared(name, GENERIC_READ);
     error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;

@@ -28,10 +28,8 @@ using StackWalkCall = BOOL(WINAPI*)(DWORD, HANDLE, HANDLE, STACKFRAME64*, PVOID,
 using SymInitializeCall = BOOL(WINAPI*)(HANDLE, PCSTR, BOOL);
 using SymCleanupCall = BOOL(WINAPI*)(HANDLE);
 
-constexpr std::size_t kMostFrames = 64;
-
 // Module names of the last walk, kept per thread so the views stay valid.
-thread_local char imageNames[kMostFrames][MAX_PATH];
+thread_local char imageNames[kMostStackFrames][MAX_PATH];
 
 template <typename Call>
 Call lookUp(HMODULE library, const char* name) {
@@ -103,7 +101,7 @@ std::optional<StackWalk> walkStack(std::span<StackFrame> frames) {
   StackWalk walk;
   // The first frame is this function's own.
   bool own = true;
-  while (walk.count < frames.size() && walk.count < kMostFrames &&
+  while (walk.count < frames.size() && walk.count < kMostStackFrames &&
          calls.stackWalk(IMAGE_FILE_MACHINE_AMD64, process, thread, &frame, &context, nullptr,
                          calls.functionTableAccess, nullptr, nullptr)) {
     if (frame.AddrPC.Offset == 0) break;

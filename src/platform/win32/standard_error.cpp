@@ -43,7 +43,8 @@ HANDLE usableStandardError(HANDLE given) {
 
 void writeStandardError(std::string_view text) {
   if (standardError == nullptr) return;
-  // Standard error is a text stream: every LF goes out as CR LF.
+  // Standard error is a text stream: every LF goes out as CR LF, even after
+  // a CR, which gives a message line its CR CR LF (see the header).
   char block[kWriteBlock];
   std::size_t used = 0;
   for (const char byte : text) {

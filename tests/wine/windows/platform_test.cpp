@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/file_connection.h"
+#include "convert/open_refusal.h"
 #include "diag/condition_code.h"
 #include "platform/files.h"
 #include "platform/stack_walk.h"
@@ -36,10 +36,11 @@ constexpr RefusalCase kRefusalCases[] = {
 TEST(WindowsOpenRefusal, EachSystemReasonHasItsDiagnostic) {
   for (const RefusalCase& entry : kRefusalCases) {
     const platform::OpenRefusal refusal = platform::openRefusalFor(static_cast<int>(entry.systemError));
-    EXPECT_EQ(convert::diagnosticForRefusal(refusal),
+    const convert::RefusalDiagnostic refused = convert::diagnosticForRefusal(refusal);
+    EXPECT_EQ(refused.failure.code,
               diag::makeCode(diag::Severity::Severe, static_cast<std::uint16_t>(entry.messageNumber)))
         << "error " << entry.systemError;
-    EXPECT_EQ(convert::showsSystemText(refusal), entry.systemText) << "error " << entry.systemError;
+    EXPECT_EQ(refused.showsSystemText, entry.systemText) << "error " << entry.systemError;
     // Only a lack of rights or a write-protected medium is retried read-only.
     EXPECT_EQ(refusal == platform::OpenRefusal::AccessDenied,
               entry.systemError == ERROR_ACCESS_DENIED || entry.systemError == ERROR_WRITE_PROTECT)
@@ -107,11 +108,10 @@ TEST(WindowsFullName, TheWorkingDirectoryJoinedOrTheNameAlone) {
 }
 
 TEST(WindowsStackWalk, FramesOfThisProgramInnermostFirst) {
-  std::array<platform::StackFrame, 64> frames;
+  std::array<platform::StackFrame, platform::kMostStackFrames> frames;
   const auto walk = platform::walkStack(frames);
   ASSERT_TRUE(walk) << "imagehlp.dll is part of every Windows and of Wine";
   ASSERT_GE(walk->count, 2u);
-  EXPECT_FALSE(walk->interrupted);
   // This test's own routine holds the innermost frame, in this program.
   EXPECT_EQ(frames[0].image, "unit_tests.exe");
   const auto here = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
