@@ -433,10 +433,9 @@ std::map<std::uint64_t, std::string> routinesOfTheProgram() {
 // itself is a byte earlier, in the routine even when the call is its last
 // instruction.
 std::string firstRoutineShown(const std::string& standardError, const std::map<std::uint64_t, std::string>& routines) {
-  const std::string heading = "Image              PC        Routine            Line        Source             \r\n";
-  const std::size_t first = standardError.find(heading);
+  const std::size_t first = standardError.find(kTracebackHeading);
   if (first == std::string::npos) return "(no traceback)";
-  const std::size_t counter = first + heading.size() + 19;
+  const std::size_t counter = first + kTracebackHeading.size() + 19;
   const std::uint64_t programCounter =
       std::stoull(standardError.substr(counter, standardError.find("  ", counter) - counter), nullptr, 16);
   const auto after = routines.upper_bound(programCounter - 1);
