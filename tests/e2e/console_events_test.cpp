@@ -6,19 +6,20 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
+#include "support/expected_diagnostics.h"
+#include "support/named_pipe_source.h"
 #include "support/run_converter.h"
+#include "support/sample_lines.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
 namespace {
 
-constexpr std::string_view kSourceLine = "       3  1  2  2  0  2   0    A                        12.3456789\n";
-constexpr std::string_view kTargetLine = " 12345.67890     3    1  -  4      2       +  3  1   1005         \r\n";
+// The worked line, ended by LF alone.
+const std::string kSourceLine = std::string(kGoodColumns) + "\n";
 constexpr auto kPatience = std::chrono::seconds(20);
 
 // Feeds two lines through the pipe, waits until both are in the target,
@@ -26,21 +27,11 @@ constexpr auto kPatience = std::chrono::seconds(20);
 std::function<void(pid_t)> feedThenSignal(const TempDir& dir, std::vector<int> signals) {
   return [&dir, signals](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    int pipe = -1;
-    // The run, waiting in its open of the pipe for a writer, already counts
-    // as its reader: a writer that does not wait can open it then.
-    while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const int pipe = openPipeOnceRead(dir / kSourceName, deadline);
     ASSERT_GE(pipe, 0) << "the converter never opened its source";
-    const std::string lines = std::string(kSourceLine) + std::string(kSourceLine);
+    const std::string lines = times(kSourceLine, 2);
     ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    struct stat target {};
-    while ((stat((dir / kTargetName).c_str(), &target) != 0 || target.st_size < 2 * 68) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 2 * kGoodTarget.size(), deadline)) << "the lines never arrived";
     for (const int signal : signals) kill(child, signal);
     // Closed before the run has ended, the pipe would bring the end of the
     // source, and a normal end could come first.
@@ -71,8 +62,8 @@ TEST(ConsoleEvents, EachEventEndsTheRunWithItsLineAndStatus) {
     const RunResult run = runOnPipe(dir, {c.signal});
     EXPECT_EQ(run.killedBy, c.killedBy);
     EXPECT_EQ(run.exitStatus, c.status);
-    EXPECT_EQ(run.standardError, std::string("forrtl: error (200): program aborting due to ") + c.name + " event\r\r\n");
-    EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
+    EXPECT_EQ(run.standardError, eventLine(c.name));
+    EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
   }
 }
 
@@ -86,8 +77,8 @@ TEST(ConsoleEvents, ASecondEventChangesNothing) {
   ASSERT_TRUE(run.killedBy == 0 || run.killedBy == SIGINT) << run.killedBy;
   ASSERT_GE(event, 0);
   ASSERT_LE(event, 2);
-  EXPECT_EQ(run.standardError, "forrtl: error (200): program aborting due to " + names[event] + " event\r\r\n");
-  EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
+  EXPECT_EQ(run.standardError, eventLine(names[event]));
+  EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
 }
 
 TEST(ConsoleEvents, OtherSignalsKeepTheirDefaultAction) {
@@ -95,7 +86,7 @@ TEST(ConsoleEvents, OtherSignalsKeepTheirDefaultAction) {
   const RunResult run = runOnPipe(dir, {SIGTERM});
   EXPECT_EQ(run.killedBy, SIGTERM);
   EXPECT_EQ(run.standardError, "");
-  EXPECT_EQ(dir.read(kTargetName), std::string(kTargetLine) + std::string(kTargetLine));
+  EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_diagnostics.h"
 #include "support/run_converter.h"
+#include "support/sample_lines.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
@@ -24,18 +26,12 @@ std::string sourceLine(int j1, int ka1, int kc1, int j2, int ka2, int kc2, char 
   return line;
 }
 
-// The worked line, and the target line it gives.
-const std::string kWorked = sourceLine(3, 1, 2, 2, 0, 2, 'A', "12.3456789");
-constexpr std::string_view kWorkedTarget =
-    " 12345.67890     3    1  -  4      2       +  3  1   1005         \r\n";
+// The worked line without its line end, so that each test chooses the end.
+const std::string kWorked(kGoodColumns);
 
 // The target line of the worked line's states with another frequency field.
 std::string workedTargetWith(std::string_view frequencyField) {
-  return std::string(frequencyField) + std::string(kWorkedTarget.substr(12));
-}
-
-std::string conversionError(const TempDir& dir) {
-  return "forrtl: severe (64): input conversion error, unit 55, file " + shownFullName(dir / kSourceName) + "\r\r\n";
+  return std::string(frequencyField) + std::string(kGoodTarget.substr(12));
 }
 
 void expectSuccess(const RunResult& run) {
@@ -68,10 +64,10 @@ TEST(Conversion, WhatTheTwoFilesHoldAfterwards) {
       {"empty source, existing target", "", oldTarget, oldTarget},
       {"every line dropped, existing target", allDropped, oldTarget, oldTarget},
       {"every line dropped, missing target", allDropped, std::nullopt, ""},
-      {"one line over a 1000-byte target", kWorked + "\r\n", oldTarget, std::string(kWorkedTarget)},
-      {"one line over a shorter target", kWorked + "\r\n", "short\r\n", std::string(kWorkedTarget)},
+      {"one line over a 1000-byte target", kWorked + "\r\n", oldTarget, std::string(kGoodTarget)},
+      {"one line over a shorter target", kWorked + "\r\n", "short\r\n", std::string(kGoodTarget)},
       {"three lines over a 1000-byte target", threeKept, oldTarget,
-       std::string(kWorkedTarget) + std::string(kWorkedTarget) + std::string(kWorkedTarget)},
+       times(kGoodTarget, 3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,13 +128,13 @@ TEST(Conversion, CarriageReturnKeptFromCrCrLfIsReadAsAByte) {
   const RunResult run = runConverter(dir.path());
   EXPECT_EQ(run.exitStatus, 64);
   EXPECT_EQ(run.standardError, conversionError(dir));
-  EXPECT_EQ(dir.read(kTargetName), std::string(kWorkedTarget) + workedTargetWith(" 12345.67800"));
+  EXPECT_EQ(dir.read(kTargetName), std::string(kGoodTarget) + workedTargetWith(" 12345.67800"));
 }
 
 TEST(Conversion, ControlZ) {
   // A bad line after the end: exit 0 shows it was never read.
   const std::string bad = sourceLine(3, 1, 2, 2, 0, 2, 'A', "not a freq");
-  const std::string one(kWorkedTarget);
+  const std::string one(kGoodTarget);
   const std::string two = one + one;
   struct Case {
     const char* what;
@@ -169,7 +165,7 @@ TEST(Conversion, LongLinesAndLongFiles) {
   huge.resize(1000000);
   const std::string hugeTarget = "    -0.00010     9    4    10      8    3     9  1   1005         \r\n";
   EXPECT_EQ(convert(kWorked + "\n" + huge + "\n" + kWorked + "\n" + huge),
-            std::string(kWorkedTarget) + hugeTarget + std::string(kWorkedTarget) + hugeTarget);
+            std::string(kGoodTarget) + hugeTarget + std::string(kGoodTarget) + hugeTarget);
 }
 
 TEST(Conversion, TwoThousandLinesAllConverted) {
@@ -214,7 +210,7 @@ TEST(Conversion, ConversionErrorStopsTheRunWhereItIs) {
     std::string source;
     std::string targetAfter;
   };
-  const std::string one(kWorkedTarget);
+  const std::string one(kGoodTarget);
   const Case cases[] = {
       {"letter in an integer field, third line", kWorked + "\n" + kWorked + "\n" + letterInKa + "\n" + kWorked + "\n",
        one + one},
@@ -283,7 +279,7 @@ TEST(Conversion, ArgumentsAreIgnored) {
   RunOptions options;
   options.arguments = {"other.txt", "out.txt", "-o", "--help", ""};
   expectSuccess(runConverter(dir.path(), options));
-  EXPECT_EQ(dir.read(kTargetName), kWorkedTarget);
+  EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
   EXPECT_FALSE(dir.exists("out.txt"));
   EXPECT_EQ(dir.read("other.txt"), kWorked + "\r\n" + kWorked + "\r\n");
 }

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
+#include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -33,27 +35,6 @@ namespace zeph::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-
-std::string times(std::string_view text, int count) {
-  std::string result;
-  for (int i = 0; i < count; ++i) result += text;
-  return result;
-}
-
-// What standard error receives for a line of the given text: the text
-// stream turns the line's LF into CR LF, so it ends in CR CR LF.
-std::string systemLine(std::string_view text) { return "forrtl: " + std::string(text) + "\r\r\n"; }
-
-std::string severeLine(int number, std::string_view text, int unit, const fs::path& file) {
-  return "forrtl: severe (" + std::to_string(number) + "): " + std::string(text) + ", unit " + std::to_string(unit) +
-         ", file " + file.string() + "\r\r\n";
-}
-
-std::string conversionError(const TempDir& dir) {
-  return severeLine(64, "input conversion error", 55, dir / kSourceName);
-}
-std::string writeError(const TempDir& dir) { return severeLine(38, "error during write", 58, dir / kTargetName); }
 
 void expectTarget(const TempDir& dir, const std::optional<std::string>& expected) {
   if (expected) {
@@ -111,36 +92,35 @@ void bindSocketAt(const fs::path& path) {
 
 TEST(Diagnostics, OpenRefusalsShowTheirDiagnostic) {
   const OpenCase cases[] = {
-      {"source is a directory", [](const TempDir& dir) { fs::create_directory(dir / kSourceName); }, 55, 30,
+      {"source is a directory", [](const TempDir& dir) { fs::create_directory(dir / kSourceName); }, kSourceUnit, 30,
        "open failure", "Is a directory"},
       {"source is a symbolic link into a missing directory",
-       [](const TempDir& dir) { fs::create_symlink("no-such-directory/source.txt", dir / kSourceName); }, 55, 29,
-       "file not found", ""},
-      {"source is a unix socket", [](const TempDir& dir) { bindSocketAt(dir / kSourceName); }, 55, 42,
+       [](const TempDir& dir) { fs::create_symlink("no-such-directory/source.txt", dir / kSourceName); },
+       kSourceUnit, 29, "file not found", ""},
+      {"source is a unix socket", [](const TempDir& dir) { bindSocketAt(dir / kSourceName); }, kSourceUnit, 42,
        "no such device", ""},
       {"source leads to a name part longer than the system allows",
-       [](const TempDir& dir) { fs::create_symlink(std::string(256, 'n'), dir / kSourceName); }, 55, 43,
+       [](const TempDir& dir) { fs::create_symlink(std::string(256, 'n'), dir / kSourceName); }, kSourceUnit, 43,
        "file name specification error", ""},
       {"source is a symbolic link to itself",
-       [](const TempDir& dir) { fs::create_symlink(kSourceName, dir / kSourceName); }, 55, 30, "open failure",
+       [](const TempDir& dir) { fs::create_symlink(kSourceName, dir / kSourceName); }, kSourceUnit, 30, "open failure",
        "Too many levels of symbolic links"},
       {"target is a directory",
        [](const TempDir& dir) {
          dir.write(kSourceName, kGoodSource);
          fs::create_directory(dir / kTargetName);
        },
-       58, 30, "open failure", "Is a directory"},
+       kTargetUnit, 30, "open failure", "Is a directory"},
   };
   for (const OpenCase& entry : cases) {
     SCOPED_TRACE(entry.what);
     TempDir dir;
     entry.prepare(dir);
     const RunResult run = runConverter(dir.path());
-    const fs::path file = dir / (entry.unit == 55 ? kSourceName : kTargetName);
-    const std::string systemText = entry.systemText.empty() ? "" : systemLine(entry.systemText);
-    EXPECT_EQ(run.standardError, systemText + severeLine(entry.number, entry.text, entry.unit, file));
+    const std::string systemText = entry.systemText.empty() ? "" : systemErrorLine(entry.systemText);
+    EXPECT_EQ(run.standardError, systemText + severeLine(entry.number, entry.text, entry.unit, dir));
     EXPECT_EQ(run.exitStatus, entry.number);
-    if (entry.unit == 55) {
+    if (entry.unit == kSourceUnit) {
       // Nothing of the target is touched when the source cannot be had.
       EXPECT_FALSE(dir.exists(kTargetName));
     } else {
@@ -164,7 +144,7 @@ TEST(Diagnostics, SourceLockedByAnotherProcess) {
   const RunResult run = runConverter(dir.path());
   close(holder);
   EXPECT_EQ(run.standardError,
-            systemLine("Resource temporarily unavailable") + severeLine(30, "open failure", 55, dir / kSourceName));
+            systemErrorLine("Resource temporarily unavailable") + severeLine(30, "open failure", kSourceUnit, dir));
   EXPECT_EQ(run.exitStatus, 30);
   EXPECT_FALSE(dir.exists(kTargetName));
   EXPECT_EQ(dir.read(kSourceName), kGoodSource);
@@ -195,11 +175,7 @@ TEST(Diagnostics, SecondRunStopsWhileTheFirstHoldsTheFiles) {
   first.timeout = std::chrono::seconds(20);
   first.whileRunning = [&](pid_t) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int pipe = -1;
-    while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
-           std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int pipe = openPipeOnceRead(dir / kSourceName, giveUp);
     ASSERT_GE(pipe, 0) << "the first run never opened its source";
     while (!(firstHeldTarget = writeLocked(dir / kTargetName)) && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -212,7 +188,7 @@ TEST(Diagnostics, SecondRunStopsWhileTheFirstHoldsTheFiles) {
   const RunResult firstRun = runConverter(dir.path(), first);
   ASSERT_TRUE(firstHeldTarget) << "the first run never locked the target";
   EXPECT_EQ(second.standardError,
-            systemLine("Resource temporarily unavailable") + severeLine(30, "open failure", 58, dir / kTargetName));
+            systemErrorLine("Resource temporarily unavailable") + severeLine(30, "open failure", kTargetUnit, dir));
   EXPECT_EQ(second.exitStatus, 30);
   EXPECT_EQ(firstRun.standardError, "");
   EXPECT_EQ(firstRun.exitStatus, 0);
@@ -236,7 +212,7 @@ TEST(Diagnostics, TargetRefusesTheWriteOrTheCut) {
     fs::create_symlink(entry.device, dir / kTargetName);
     const RunResult run = runConverter(dir.path());
     // The name shown is the one the file was opened under.
-    EXPECT_EQ(run.standardError, systemLine(entry.systemText) + writeError(dir));
+    EXPECT_EQ(run.standardError, systemErrorLine(entry.systemText) + writeError(dir));
     EXPECT_EQ(run.exitStatus, 38);
   }
 }
@@ -254,7 +230,7 @@ TEST(Diagnostics, RefusedCutLeavesTheFirstLineOverTheFormerContent) {
   dir.write(kSourceName, times(kGoodSource, 3));
   fs::create_symlink("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(sealed), dir / kTargetName);
   const RunResult run = runConverter(dir.path());
-  EXPECT_EQ(run.standardError, systemLine("Operation not permitted") + writeError(dir));
+  EXPECT_EQ(run.standardError, systemErrorLine("Operation not permitted") + writeError(dir));
   EXPECT_EQ(run.exitStatus, 38);
 
   std::string after(former.size() + 100, '\0');
@@ -288,11 +264,11 @@ TEST(Diagnostics, UnprivilegedUserAndReadOnlyFiles) {
   constexpr auto noWrite = everyone & ~(fs::perms::group_write | fs::perms::others_write);
   const PermissionCase cases[] = {
       {"no target, in a directory the user may not write", noWrite, {kGoodSource, readOnly},
-       {std::nullopt, readOnly}, 9, 58, std::nullopt},
+       {std::nullopt, readOnly}, 9, kTargetUnit, std::nullopt},
       {"no source, in a directory the user may not write", noWrite, {std::nullopt, readOnly},
-       {std::nullopt, readOnly}, 9, 55, std::nullopt},
+       {std::nullopt, readOnly}, 9, kSourceUnit, std::nullopt},
       {"read-only source", everyone, {kGoodSource, readOnly}, {std::nullopt, readOnly}, 0, 0, kGoodTarget},
-      {"read-only target and a line to write", everyone, {kGoodSource, everyone}, {former, readOnly}, 47, 58,
+      {"read-only target and a line to write", everyone, {kGoodSource, everyone}, {former, readOnly}, 47, kTargetUnit,
        former},
       {"read-only target and no line to write", everyone, {kDroppedSource, everyone}, {former, readOnly}, 0, 0,
        former},
@@ -318,7 +294,7 @@ TEST(Diagnostics, UnprivilegedUserAndReadOnlyFiles) {
       const std::string_view text =
           entry.status == 9 ? "permission to access file denied" : "write to READONLY file";
       EXPECT_EQ(run.standardError,
-                severeLine(entry.status, text, entry.unit, dir / (entry.unit == 55 ? kSourceName : kTargetName)));
+                severeLine(entry.status, text, entry.unit, dir));
     }
     if (entry.targetAfter) {
       expectTarget(dir, std::string(*entry.targetAfter));
@@ -363,11 +339,11 @@ TEST(FaultDiagnostics, ReadingFailures) {
   runFaultCases({
       {"the first read fails", {{"ZEPH_FAULT_READ", "1:5"}}, std::string(kGoodSource), std::nullopt,
        [](const TempDir& dir) {
-         return systemLine("Input/output error") + severeLine(39, "error during read", 55, dir / kSourceName);
+         return systemErrorLine("Input/output error") + severeLine(39, "error during read", kSourceUnit, dir);
        },
        39, ""},
       {"the first buffer cannot be had", {{"ZEPH_FAULT_MALLOC_SIZES", "65536"}}, std::string(kGoodSource),
-       std::nullopt, [](const TempDir&) { return std::string("forrtl: severe (41): insufficient virtual memory\r\r\n"); },
+       std::nullopt, [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); },
        41, ""},
   });
 }
@@ -376,12 +352,12 @@ TEST(FaultDiagnostics, WritingFailures) {
   const std::string formerTarget = times("an older and longer target line\r\n", 20);
   runFaultCases({
       {"the fifth line finds the disk full", {{"ZEPH_FAULT_WRITE", "5:28"}}, times(kGoodSource, 6), formerTarget,
-       [](const TempDir& dir) { return systemLine("No space left on device") + writeError(dir); }, 38,
+       [](const TempDir& dir) { return systemErrorLine("No space left on device") + writeError(dir); }, 38,
        times(kGoodTarget, 4)},
       {"a refusal the system has no text for", {{"ZEPH_FAULT_WRITE", "1:4095"}}, times(kGoodSource, 2),
        std::nullopt,
        [](const TempDir& dir) {
-         return systemLine("FormatMessage failed for sysmem message number 4095") + writeError(dir);
+         return systemErrorLine("FormatMessage failed for sysmem message number 4095") + writeError(dir);
        },
        38, ""},
       {"short writes are continued", {{"ZEPH_FAULT_SHORT_WRITE", "1:10"}}, times(kGoodSource, 3), formerTarget,
@@ -395,11 +371,11 @@ TEST(FaultDiagnostics, ClosingFailures) {
   runFaultCases({
       // The first refusal ends the process: one diagnostic, whatever is left.
       {"the source cannot be released", {{"ZEPH_FAULT_CLOSE", "1:5"}}, source, std::nullopt,
-       [](const TempDir& dir) { return severeLine(28, "CLOSE error", 55, dir / kSourceName); }, 28, target},
+       [](const TempDir& dir) { return severeLine(28, "CLOSE error", kSourceUnit, dir); }, 28, target},
       {"the target cannot be released", {{"ZEPH_FAULT_CLOSE", "2:5"}}, source, std::nullopt,
-       [](const TempDir& dir) { return severeLine(28, "CLOSE error", 58, dir / kTargetName); }, 28, target},
+       [](const TempDir& dir) { return severeLine(28, "CLOSE error", kTargetUnit, dir); }, 28, target},
       {"no file can be released", {{"ZEPH_FAULT_CLOSE", "1+:5"}}, source, std::nullopt,
-       [](const TempDir& dir) { return severeLine(28, "CLOSE error", 55, dir / kSourceName); }, 28, target},
+       [](const TempDir& dir) { return severeLine(28, "CLOSE error", kSourceUnit, dir); }, 28, target},
       // The files are closed after the diagnostic that stops the run has
       // been shown, system-error line first.
       {"a refused write, then the source cannot be released",
@@ -407,8 +383,8 @@ TEST(FaultDiagnostics, ClosingFailures) {
        source,
        std::nullopt,
        [](const TempDir& dir) {
-         return systemLine("No space left on device") + writeError(dir) +
-                severeLine(28, "CLOSE error", 55, dir / kSourceName);
+         return systemErrorLine("No space left on device") + writeError(dir) +
+                severeLine(28, "CLOSE error", kSourceUnit, dir);
        },
        28,
        std::string(kGoodTarget)},
@@ -417,7 +393,7 @@ TEST(FaultDiagnostics, ClosingFailures) {
        source + std::string(kLetterInJ),
        std::nullopt,
        [](const TempDir& dir) {
-         return conversionError(dir) + severeLine(28, "CLOSE error", 58, dir / kTargetName);
+         return conversionError(dir) + severeLine(28, "CLOSE error", kTargetUnit, dir);
        },
        28,
        target},
@@ -427,19 +403,19 @@ TEST(FaultDiagnostics, ClosingFailures) {
 TEST(FaultDiagnostics, OpenRefusalsTheSystemGivesOnlyRarely) {
   runFaultCases({
       {"the source exists where none may", {{"ZEPH_FAULT_OPEN", "1:17"}}, std::string(kGoodSource), std::nullopt,
-       [](const TempDir& dir) { return severeLine(10, "cannot overwrite existing file", 55, dir / kSourceName); },
+       [](const TempDir& dir) { return severeLine(10, "cannot overwrite existing file", kSourceUnit, dir); },
        10, std::nullopt},
       {"no file handle left for the target", {{"ZEPH_FAULT_OPEN", "2:24"}}, std::string(kGoodSource),
-       std::nullopt, [](const TempDir& dir) { return severeLine(30, "open failure", 58, dir / kTargetName); }, 30,
+       std::nullopt, [](const TempDir& dir) { return severeLine(30, "open failure", kTargetUnit, dir); }, 30,
        std::nullopt},
       {"no memory to open the source", {{"ZEPH_FAULT_OPEN", "1:12"}}, std::string(kGoodSource), std::nullopt,
-       [](const TempDir&) { return std::string("forrtl: severe (41): insufficient virtual memory\r\r\n"); }, 41,
+       [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); }, 41,
        std::nullopt},
       // Refused for a read-only medium, the target is opened for reading
       // only, and the first line to write stops the run.
       {"a read-only medium under the target", {{"ZEPH_FAULT_OPEN", "2:30"}}, std::string(kGoodSource),
        std::string("former target\r\n"),
-       [](const TempDir& dir) { return severeLine(47, "write to READONLY file", 58, dir / kTargetName); }, 47,
+       [](const TempDir& dir) { return severeLine(47, "write to READONLY file", kTargetUnit, dir); }, 47,
        std::string("former target\r\n")},
   });
 }
@@ -486,7 +462,7 @@ TEST(Diagnostics, NameIsTheFullPathUpTo255Characters) {
     }
     const RunResult run = runConverter(folder);
     const fs::path shown = fullLength <= 255 ? source : fs::path(kSourceName);
-    EXPECT_EQ(run.standardError, severeLine(64, "input conversion error", 55, shown)) << fullLength;
+    EXPECT_EQ(run.standardError, severeLine(64, "input conversion error", kSourceUnit, shown.string())) << fullLength;
     EXPECT_EQ(run.exitStatus, 64);
   }
 }
@@ -508,7 +484,7 @@ TEST(Diagnostics, NoRoomForTheConsoleEventThread) {
   const RunResult run = runConverter(dir.path(), asNobody);
   ASSERT_EQ(setrlimit(RLIMIT_NPROC, &former), 0);
   EXPECT_EQ(run.exitStatus, 41);
-  EXPECT_EQ(run.standardError, "forrtl: severe (41): insufficient virtual memory\r\r\n");
+  EXPECT_EQ(run.standardError, severeLine(41, "insufficient virtual memory"));
   EXPECT_FALSE(dir.exists(kTargetName));
 }
 
@@ -527,9 +503,8 @@ TEST(FaultTraceback, FollowsTheMessageLineInTheSameWrite) {
   ASSERT_TRUE(run.standardError.starts_with(message)) << run.standardError;
   std::string_view block(run.standardError);
   block.remove_prefix(message.size());
-  const std::string_view heading = "Image              PC        Routine            Line        Source             \r\n";
-  ASSERT_TRUE(block.starts_with(heading)) << block;
-  block.remove_prefix(heading.size());
+  ASSERT_TRUE(block.starts_with(kTracebackHeading)) << block;
+  block.remove_prefix(kTracebackHeading.size());
 
   const std::regex frame(R"(.{17}  [0-9A-F]{8,16}  .{17}  .{10}  .*)");
   int frames = 0;
@@ -556,7 +531,7 @@ TEST(FaultTraceback, SystemErrorLineIsAWriteOfItsOwnBeforeIt) {
   options.keepTraceback = true;
   const RunResult run = runConverter(dir.path(), options);
   EXPECT_EQ(run.exitStatus, 38);
-  const std::string system = systemLine("No space left on device");
+  const std::string system = systemErrorLine("No space left on device");
   ASSERT_TRUE(run.standardError.starts_with(system + writeError(dir) + "Image ")) << run.standardError;
   EXPECT_EQ(dir.read("stderr-writes"),
             std::to_string(system.size()) + "\n" + std::to_string(run.standardError.size() - system.size()) + "\n");

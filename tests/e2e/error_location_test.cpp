@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/expected_diagnostics.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -15,14 +16,10 @@
 namespace zeph::testing {
 namespace {
 
-std::string conversionError(const TempDir& dir) {
-  return "forrtl: severe (64): input conversion error, unit 55, file " + shownFullName(dir / kSourceName) + "\r\r\n";
-}
-
 // The good sample line without its line end, with `text` put at `column`
 // (counted from 1) and cut after `length` bytes when a length is given.
-std::string goodLineWith(std::size_t column, std::string_view text, std::size_t length = 66) {
-  std::string line(kGoodSource.substr(0, 66));
+std::string goodLineWith(std::size_t column, std::string_view text, std::size_t length = kSourceColumns) {
+  std::string line(kGoodColumns);
   line.replace(column - 1, text.size(), text);
   line.resize(length, ' ');
   return line;
@@ -38,24 +35,26 @@ TEST(ErrorLocation, NamesTheLineTheColumnsAndTheTextAsRead) {
   struct Case {
     const char* what;
     std::string badLine;
-    std::string location;  // without its line end
+    std::size_t firstColumn;
+    std::size_t lastColumn;
+    std::string shownText;  // the field's bytes as the line shows them
   };
   // Every later field moves one column to the left when a comma is the
   // first byte of the first J.
-  std::string shifted(66, ' ');
+  std::string shifted(kSourceColumns, ' ');
   shifted[6] = ',';
   shifted.replace(55, 10, "12.345678x");
   const Case cases[] = {
-      {"a letter in the first J", std::string(kLetterInJ.substr(0, 66)), "columns 7-8: ' x'"},
-      {"a spare digit that is no digit", std::string(kBadSpareDigit.substr(0, 66)), "columns 27-27: 'x'"},
-      {"a frequency moved left by a comma", shifted, "columns 56-65: '12.345678x'"},
-      {"a frequency cut short by a comma: only the bytes before it", goodLineWith(57, "1.2.3,6789"),
-       "columns 57-61: '1.2.3'"},
-      {"a frequency past the end of a short line: the blanks it was read as", goodLineWith(57, "Inf", 59),
-       "columns 57-66: 'Inf       '"},
-      {"a tab after a digit", goodLineWith(57, "12.3\t56789"), "columns 57-66: '12.3\\x0956789'"},
-      {"a byte above 0x7E, and DEL", goodLineWith(10, "\xE9\x7F"), "columns 10-11: '\\xE9\\x7F'"},
-      {"a NUL byte", goodLineWith(13, std::string("\0" "1", 2)), "columns 13-14: '\\x001'"},
+      {"a letter in the first J", std::string(kLetterInJ.substr(0, kSourceColumns)), 7, 8, " x"},
+      {"a spare digit that is no digit", std::string(kBadSpareDigit.substr(0, kSourceColumns)), 27, 27, "x"},
+      {"a frequency moved left by a comma", shifted, 56, 65, "12.345678x"},
+      {"a frequency cut short by a comma: only the bytes before it", goodLineWith(57, "1.2.3,6789"), 57, 61,
+       "1.2.3"},
+      {"a frequency past the end of a short line: the blanks it was read as", goodLineWith(57, "Inf", 59), 57, 66,
+       "Inf       "},
+      {"a tab after a digit", goodLineWith(57, "12.3\t56789"), 57, 66, "12.3\\x0956789"},
+      {"a byte above 0x7E, and DEL", goodLineWith(10, "\xE9\x7F"), 10, 11, "\\xE9\\x7F"},
+      {"a NUL byte", goodLineWith(13, std::string("\0" "1", 2)), 13, 14, "\\x001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,7 +63,8 @@ TEST(ErrorLocation, NamesTheLineTheColumnsAndTheTextAsRead) {
     dir.write(kSourceName, source);
     const RunResult run = runLocating(dir, "1");
     EXPECT_EQ(run.exitStatus, 64);
-    EXPECT_EQ(run.standardError, "forrtl: source line 2, " + c.location + "\r\r\n" + conversionError(dir));
+    EXPECT_EQ(run.standardError,
+              locationLine(2, c.firstColumn, c.lastColumn, c.shownText) + conversionError(dir));
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
     EXPECT_EQ(dir.read(kSourceName), source);
@@ -74,7 +74,7 @@ TEST(ErrorLocation, NamesTheLineTheColumnsAndTheTextAsRead) {
 TEST(ErrorLocation, CountsEveryLineWhateverItsEndOrLength) {
   // Empty lines, dropped lines, LF and CR LF ends and a line longer than a
   // read block all count; the fourth field of the eighth line is bad.
-  std::string longLine(kGoodSource.substr(0, 66));
+  std::string longLine(kGoodColumns);
   longLine.append(200000, 'z');
   const std::string source = std::string(kGoodSource) + "\r\n" + "\n" + std::string(kDroppedSource) + longLine +
                              "\r\n" + std::string(kGoodSource) + longLine + "\n" + goodLineWith(16, "?2") + "\n";
@@ -82,7 +82,7 @@ TEST(ErrorLocation, CountsEveryLineWhateverItsEndOrLength) {
   dir.write(kSourceName, source);
   const RunResult run = runLocating(dir, "yes");
   EXPECT_EQ(run.exitStatus, 64);
-  EXPECT_EQ(run.standardError, "forrtl: source line 8, columns 16-17: '?2'\r\r\n" + conversionError(dir));
+  EXPECT_EQ(run.standardError, locationLine(8, 16, 17, "?2") + conversionError(dir));
   EXPECT_EQ(dir.read(kTargetName), std::string(kGoodTarget) + std::string(kGoodTarget) +
                                         std::string(kGoodTarget) + std::string(kGoodTarget));
 }
@@ -100,7 +100,7 @@ TEST(ErrorLocation, OnlyATrueSettingAddsTheLine) {
     const RunResult run = runLocating(dir, c.setting);
     EXPECT_EQ(run.exitStatus, 64);
     EXPECT_EQ(run.standardError,
-              (c.located ? std::string("forrtl: source line 1, columns 7-8: ' x'\r\r\n") : "") + conversionError(dir));
+              (c.located ? locationLine(1, 7, 8, " x") : "") + conversionError(dir));
   }
   // Unset, as every other test runs it.
   TempDir dir;
@@ -116,14 +116,12 @@ TEST(ErrorLocation, OtherFailuresAreAsBefore) {
   dir.write(kSourceName, kLetterInJ);
   std::filesystem::create_directory(dir / kTargetName);
   const RunResult run = runLocating(dir, "1");
-  const std::string target = shownFullName(dir / kTargetName);
 #ifdef ZEPH2MORVA_WINE
   EXPECT_EQ(run.exitStatus, 9);
-  EXPECT_EQ(run.standardError, "forrtl: severe (9): permission to access file denied, unit 58, file " + target + "\r\r\n");
+  EXPECT_EQ(run.standardError, severeLine(9, "permission to access file denied", kTargetUnit, dir));
 #else
   EXPECT_EQ(run.exitStatus, 30);
-  EXPECT_EQ(run.standardError,
-            "forrtl: Is a directory\r\r\nforrtl: severe (30): open failure, unit 58, file " + target + "\r\r\n");
+  EXPECT_EQ(run.standardError, systemErrorLine("Is a directory") + severeLine(30, "open failure", kTargetUnit, dir));
 #endif
 }
 

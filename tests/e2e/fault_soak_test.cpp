@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
 #include "support/run_converter.h"
 #include "support/temp_dir.h"
@@ -54,10 +55,6 @@ class FaultSoak : public ::testing::Test {
     return {run, dir_->exists(kTargetName) ? dir_->read(kTargetName) : std::string()};
   }
 
-  std::string severe(int number, std::string_view text, int unit, std::string_view name) const {
-    return "forrtl: severe (" + std::to_string(number) + "): " + std::string(text) + ", unit " +
-           std::to_string(unit) + ", file " + (dir_->path() / name).string() + "\r\r\n";
-  }
   std::string firstLines(std::size_t count) const { return complete_.substr(0, count * kLineBytes); }
 
   std::string source_ = sourceOf(40);
@@ -76,8 +73,7 @@ TEST_F(FaultSoak, EveryWrite) {
       continue;
     }
     EXPECT_EQ(outcome.run.exitStatus, 38);
-    EXPECT_EQ(outcome.run.standardError, "forrtl: No space left on device\r\r\n" +
-                                             severe(38, "error during write", 58, kTargetName));
+    EXPECT_EQ(outcome.run.standardError, systemErrorLine("No space left on device") + writeError(*dir_));
     EXPECT_EQ(outcome.target, firstLines(n - 1));
   }
 }
@@ -97,7 +93,7 @@ TEST_F(FaultSoak, EveryRead) {
     }
     EXPECT_EQ(outcome.run.exitStatus, 39);
     EXPECT_EQ(outcome.run.standardError,
-              "forrtl: Input/output error\r\r\n" + severe(39, "error during read", 55, kSourceName));
+              systemErrorLine("Input/output error") + severeLine(39, "error during read", kSourceUnit, *dir_));
     // The lines of every block read before the failure, and no others.
     EXPECT_EQ(outcome.target.size() % kLineBytes, 0u);
     EXPECT_EQ(outcome.target, complete_.substr(0, outcome.target.size()));
@@ -113,20 +109,19 @@ TEST_F(FaultSoak, TheCutAndEveryClose) {
   const std::string former(1000, 'x');
   Outcome cut = runWith("ZEPH_FAULT_FTRUNCATE", "1:5", former);
   EXPECT_EQ(cut.run.exitStatus, 38);
-  EXPECT_EQ(cut.run.standardError, "forrtl: Input/output error\r\r\n" + severe(38, "error during write", 58, kTargetName));
+  EXPECT_EQ(cut.run.standardError, systemErrorLine("Input/output error") + writeError(*dir_));
   EXPECT_EQ(cut.target, firstLines(1) + former.substr(kLineBytes));
 
   struct Case {
     int n;
     int status;
     int unit;
-    std::string_view name;
   };
-  for (const Case& c : {Case{1, 28, 55, kSourceName}, Case{2, 28, 58, kTargetName}, Case{3, 0, 0, {}}}) {
+  for (const Case& c : {Case{1, 28, kSourceUnit}, Case{2, 28, kTargetUnit}, Case{3, 0, 0}}) {
     SCOPED_TRACE(c.n);
     const Outcome outcome = runWith("ZEPH_FAULT_CLOSE", std::to_string(c.n) + ":5");
     EXPECT_EQ(outcome.run.exitStatus, c.status);
-    EXPECT_EQ(outcome.run.standardError, c.status == 0 ? "" : severe(28, "CLOSE error", c.unit, c.name));
+    EXPECT_EQ(outcome.run.standardError, c.status == 0 ? "" : severeLine(28, "CLOSE error", c.unit, *dir_));
     EXPECT_EQ(outcome.target, complete_);
   }
 }
@@ -150,7 +145,7 @@ TEST_F(FaultSoak, EveryAllocation) {
     ++failures;
     EXPECT_EQ(outcome.run.killedBy, 0);
     EXPECT_EQ(outcome.run.exitStatus, 41);
-    EXPECT_EQ(outcome.run.standardError, "forrtl: severe (41): insufficient virtual memory\r\r\n");
+    EXPECT_EQ(outcome.run.standardError, severeLine(41, "insufficient virtual memory"));
     EXPECT_EQ(outcome.target, "");
   }
   EXPECT_GE(failures, 1) << "no allocation of the run was ever failed";

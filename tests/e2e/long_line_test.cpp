@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/expected_diagnostics.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -21,9 +22,6 @@ namespace fs = std::filesystem;
 // The converter reads its source in blocks of this many bytes.
 constexpr std::size_t kReadBlock = 64 * 1024;
 
-// The good sample line's 66 columns, without its line end.
-constexpr std::string_view kGoodColumns = kGoodSource.substr(0, 66);
-
 // Bytes that run on after column 66 of a long line, none of them a line feed.
 std::string remark(std::size_t length) {
   static constexpr std::string_view kWords = "blended with a neighbour, see notes 12-17;\t\r,.-+E \x1a\xe9 ";
@@ -31,10 +29,6 @@ std::string remark(std::size_t length) {
   text.reserve(length);
   while (text.size() < length) text.append(kWords.substr(0, length - text.size()));
   return text;
-}
-
-std::string conversionError(const TempDir& dir) {
-  return "forrtl: severe (64): input conversion error, unit 55, file " + shownFullName(dir / kSourceName) + "\r\r\n";
 }
 
 struct Outcome {
@@ -115,7 +109,7 @@ TEST(LongLines, ConvertInFixedMemoryUnderATightAddressSpaceLimit) {
         dir, {{std::string(kGoodSource) + longColumns.substr(0, 62) + "x000", kLongLine}, {"\n" + std::string(kGoodSource)}});
     const RunResult run = runConverter(dir.path(), options);
     EXPECT_EQ(run.exitStatus, 64);
-    EXPECT_EQ(run.standardError, "forrtl: source line 2, columns 57-66: '-2.250x000'\r\r\n" + conversionError(dir));
+    EXPECT_EQ(run.standardError, locationLine(2, 57, 66, "-2.250x000") + conversionError(dir));
     EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
     EXPECT_TRUE(dir.read(kSourceName) == source);
   }

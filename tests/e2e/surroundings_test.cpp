@@ -5,20 +5,20 @@
 // the run ends with its own status.
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
+#include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -30,12 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr auto kPatience = std::chrono::seconds(20);
 constexpr std::size_t kTargetLineBytes = 68;
-
-std::string times(std::string_view text, int count) {
-  std::string result;
-  for (int i = 0; i < count; ++i) result += text;
-  return result;
-}
 
 // A source whose second line stops the run with a diagnostic (64).
 const std::string kBadSecondLine = std::string(kGoodSource) + std::string(kLetterInJ);
@@ -112,10 +106,7 @@ std::vector<Surroundings> allSurroundings() {
       // Two lines fit; the third is refused with the system's reason.
       {"file-size limit", SourceKind::File, good3, fileSizeLimit(2 * kTargetLineBytes), 0,
        times(kGoodTarget, 2),
-       [](const TempDir& dir) {
-         return "forrtl: File too large\r\r\nforrtl: severe (38): error during write, unit 58, file " +
-                shownFullName(dir / kTargetName) + "\r\r\n";
-       },
+       [](const TempDir& dir) { return systemErrorLine("File too large") + writeError(dir); },
        38},
       // The end of a named pipe comes when its writer closes it.
       {"named pipe source", SourceKind::Fifo, good3, {}, 0, times(kGoodTarget, 3), nothing, 0},
@@ -137,20 +128,11 @@ std::function<void(pid_t)> feedPipe(const fs::path& pipePath, const fs::path& ta
                                     std::size_t targetBytes, int event) {
   return [=](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    int pipe = -1;
-    // The run, waiting in its open of the pipe, already counts as a reader.
-    while ((pipe = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const int pipe = openPipeOnceRead(pipePath, deadline);
     ASSERT_GE(pipe, 0) << "the converter never opened its source";
     ASSERT_EQ(write(pipe, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     if (event != 0) {
-      struct stat written {};
-      while ((stat(target.c_str(), &written) != 0 || static_cast<std::size_t>(written.st_size) < targetBytes) &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+      EXPECT_TRUE(waitUntilHolds(target, targetBytes, deadline)) << "the lines never arrived";
       kill(child, event);
       // Closed earlier, the pipe would bring the end of the source, and a
       // normal end could come before the event's.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
@@ -22,14 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kHeading = "Image              PC        Routine            Line        Source             \r\n";
-
 // The routine column of the block's first frame line, without its padding;
 // nothing when standard error holds no block.
 std::optional<std::string> firstRoutineShown(const std::string& standardError) {
-  const std::size_t heading = standardError.find(kHeading);
+  const std::size_t heading = standardError.find(kTracebackHeading);
   if (heading == std::string::npos) return std::nullopt;
-  const std::size_t first = heading + kHeading.size();
+  const std::size_t first = heading + kTracebackHeading.size();
   const std::string line = standardError.substr(first, standardError.find("\r\n", first) - first);
   static const std::regex frame(R"(.{17}  [0-9A-F]{8,16}  (.{17})  .{10}  .*)");
   std::smatch match;

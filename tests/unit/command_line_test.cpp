@@ -13,14 +13,27 @@ Request requestFor(std::vector<const char*> arguments) {
 }
 
 TEST(CommandLine, OnlyALoneHelpOrVersionAsksForAnything) {
-  EXPECT_EQ(requestFor({"--help"}), Request::Usage);
-  EXPECT_EQ(requestFor({"-h"}), Request::Usage);
-  EXPECT_EQ(requestFor({"--version"}), Request::Version);
-  const std::vector<std::vector<const char*>> ignored = {
-      {}, {""}, {"--help", "extra"}, {"-x"}, {"-h", "-h"}, {"--HELP"}, {"-help"}, {"--version=1"}, {"-V"}, {"-hv"},
+  struct Case {
+    std::vector<const char*> arguments;
+    Request request;
   };
-  for (const auto& arguments : ignored) {
-    EXPECT_EQ(requestFor(arguments), Request::Convert) << ::testing::PrintToString(arguments);
+  const Case cases[] = {
+      {{"--help"}, Request::Usage},
+      {{"-h"}, Request::Usage},
+      {{"--version"}, Request::Version},
+      {{}, Request::Convert},
+      {{""}, Request::Convert},
+      {{"--help", "extra"}, Request::Convert},
+      {{"-x"}, Request::Convert},
+      {{"-h", "-h"}, Request::Convert},
+      {{"--HELP"}, Request::Convert},
+      {{"-help"}, Request::Convert},
+      {{"--version=1"}, Request::Convert},
+      {{"-V"}, Request::Convert},
+      {{"-hv"}, Request::Convert},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(requestFor(c.arguments), c.request) << ::testing::PrintToString(c.arguments);
   }
   // No argument list at all, as a program may be started.
   EXPECT_EQ(requestOf(0, nullptr), Request::Convert);

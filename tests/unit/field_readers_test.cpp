@@ -89,11 +89,11 @@ struct FixedCase {
   double value;
 };
 
-void expectReadsExactly(const FixedCase& c) {
-  const std::optional<double> value = fixedOf(c.text, kSourceDecimals);
-  ASSERT_TRUE(value.has_value()) << shown(c.text);
+void expectReadsExactly(const FixedCase& c, int decimals = kSourceDecimals) {
+  const std::optional<double> value = fixedOf(c.text, decimals);
+  ASSERT_TRUE(value.has_value()) << shown(c.text) << " with " << decimals << " decimals";
   EXPECT_EQ(bitsOf(*value), bitsOf(c.value))
-      << shown(c.text) << " read as " << *value << ", expected " << c.value;
+      << shown(c.text) << " with " << decimals << " decimals read as " << *value << ", expected " << c.value;
 }
 
 TEST(ReadFixed, PointImpliedDecimalsAndBlanks) {
@@ -194,10 +194,17 @@ TEST(ReadFixed, StrayBytesAndOverflowAreRejected) {
 }
 
 TEST(ReadFixed, DecimalsCountOnlyWithoutAPoint) {
-  EXPECT_EQ(bitsOf(*fixedOf("1234", 0)), bitsOf(1234.0));
-  EXPECT_EQ(bitsOf(*fixedOf("1234", 2)), bitsOf(12.34));
-  EXPECT_EQ(bitsOf(*fixedOf("12.34", 0)), bitsOf(12.34));
-  EXPECT_EQ(bitsOf(*fixedOf("12E1", 2)), bitsOf(1.2));
+  struct Case {
+    FixedCase read;
+    int decimals;
+  };
+  const Case cases[] = {
+      {{"1234", 1234.0}, 0},
+      {{"1234", 12.34}, 2},
+      {{"12.34", 12.34}, 0},
+      {{"12E1", 1.2}, 2},
+  };
+  for (const Case& c : cases) expectReadsExactly(c.read, c.decimals);
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zeph::formats {
 namespace {
@@ -18,28 +19,25 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Each writer runs on a field inside a larger buffer, so that a write outside
 // the field's own bytes shows up as a changed guard byte.
-std::string fixed(double value, std::size_t width = 12, int decimals = 5) {
+template <typename Writer>
+std::string writtenInGuards(std::size_t width, Writer write) {
   std::string buffer(width + 2, '#');
-  formatFixed(value, decimals, std::span<char>(buffer).subspan(1, width));
+  write(std::span<char>(buffer).subspan(1, width));
   EXPECT_EQ(buffer.front(), '#');
   EXPECT_EQ(buffer.back(), '#');
   return buffer.substr(1, width);
+}
+
+std::string fixed(double value, std::size_t width = 12, int decimals = 5) {
+  return writtenInGuards(width, [&](std::span<char> field) { formatFixed(value, decimals, field); });
 }
 
 std::string integer(std::int32_t value, std::size_t width) {
-  std::string buffer(width + 2, '#');
-  formatInteger(value, std::span<char>(buffer).subspan(1, width));
-  EXPECT_EQ(buffer.front(), '#');
-  EXPECT_EQ(buffer.back(), '#');
-  return buffer.substr(1, width);
+  return writtenInGuards(width, [&](std::span<char> field) { formatInteger(value, field); });
 }
 
 std::string character(std::string_view value, std::size_t width) {
-  std::string buffer(width + 2, '#');
-  formatChar(value, std::span<char>(buffer).subspan(1, width));
-  EXPECT_EQ(buffer.front(), '#');
-  EXPECT_EQ(buffer.back(), '#');
-  return buffer.substr(1, width);
+  return writtenInGuards(width, [&](std::span<char> field) { formatChar(value, field); });
 }
 
 TEST(FormatFixed, FrequencyFieldTable) {
@@ -184,14 +182,25 @@ TEST(FormatInteger, AgreesWithPrintfAtEveryWidth) {
 }
 
 TEST(FormatChar, BytesAsTheyAre) {
-  EXPECT_EQ(character("A", 1), "A");
-  EXPECT_EQ(character("\0"sv, 1), "\0"sv);
-  EXPECT_EQ(character(" ", 1), " ");
-  EXPECT_EQ(character("      ", 6), "      ");
-  EXPECT_EQ(character("a\0\r\n\xff,"sv, 6), "a\0\r\n\xff,"sv);
-  EXPECT_EQ(character("AB", 6), "    AB");
-  EXPECT_EQ(character("", 3), "   ");
-  EXPECT_EQ(character("ABCDEFGH", 6), "ABCDEF");
+  struct Case {
+    std::string_view value;
+    std::size_t width;
+    std::string_view field;
+  };
+  const Case cases[] = {
+      {"A", 1, "A"},
+      {"\0"sv, 1, "\0"sv},
+      {" ", 1, " "},
+      {"      ", 6, "      "},
+      {"a\0\r\n\xff,"sv, 6, "a\0\r\n\xff,"sv},
+      // A shorter value stands at the right; a longer one keeps its first bytes.
+      {"AB", 6, "    AB"},
+      {"", 3, "   "},
+      {"ABCDEFGH", 6, "ABCDEF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(character(c.value, c.width), c.field) << "'" << c.value << "' in " << c.width;
+  }
 }
 
 }  // namespace

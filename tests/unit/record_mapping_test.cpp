@@ -19,13 +19,25 @@ SourceRecord line(char symmetry, double frequency) {
 
 TEST(DropRules, FrequencyMarkerAndNotANumber) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_TRUE(isDropped(line('A', -900.0)));
-  EXPECT_TRUE(isDropped(line('E', -900.0)));
-  EXPECT_TRUE(isDropped(line('A', nan)));
-  EXPECT_TRUE(isDropped(line('A', -nan)));
-  EXPECT_FALSE(isDropped(line('A', -900.00001)));
-  EXPECT_FALSE(isDropped(line('A', -899.99999)));
-  EXPECT_FALSE(isDropped(line('E', std::numeric_limits<double>::infinity())));
+  struct Case {
+    char label;
+    double frequency;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {'A', -900.0, true},
+      {'E', -900.0, true},
+      {'A', nan, true},
+      {'A', -nan, true},
+      // Only the marker itself: the nearest values a ten-column field holds on
+      // either side of it are kept.
+      {'A', -900.00001, false},
+      {'A', -899.99999, false},
+      {'E', std::numeric_limits<double>::infinity(), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isDropped(line(c.label, c.frequency)), c.dropped) << c.label << ' ' << c.frequency;
+  }
 }
 
 TEST(DropRules, OnlyTheExactLabelsAAndE) {

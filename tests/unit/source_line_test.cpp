@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "support/sample_lines.h"
+
 namespace zeph::formats {
 namespace {
 
@@ -27,11 +29,7 @@ class Line {
 };
 
 // The worked line: states 3 1 2 and 2 0 2, spare digit 0, label A, 12.3456789.
-Line workedLine() {
-  return Line()
-      .at(7, " 3").at(10, " 1").at(13, " 2").at(16, " 2").at(19, " 0").at(22, " 2")
-      .at(27, "0").at(32, "A").at(57, "12.3456789");
-}
+std::string workedLine() { return std::string(zeph::testing::kGoodColumns); }
 
 struct Expected {
   std::int32_t firstJ, firstKa, firstKc, secondJ, secondKa, secondKc, spareDigit;
@@ -88,9 +86,9 @@ TEST(SourceLine, ShortAndLongLinesReadAsIfBlankPadded) {
       {"ends two bytes into the frequency", Line().at(57, "12"), {0, 0, 0, 0, 0, 0, 0, ' ', 12e-7}},
       {"exactly 66 bytes", workedLine(), kWorked},
       {"200 bytes, letters after column 66", longLine, kWorked},
-      {"a million bytes", std::string(workedLine()) + std::string(1000000 - 66, 'W'), kWorked},
+      {"a million bytes", workedLine() + std::string(1000000 - 66, 'W'), kWorked},
       {"skipped columns hold anything",
-       std::string(workedLine())
+       workedLine()
            .replace(0, 6, "ABC,\t\x1a")
            .replace(25, 1, "x")
            .replace(28, 3, "x,y")
@@ -117,13 +115,13 @@ TEST(SourceLine, CommaEndsANumericFieldAndShiftsTheRest) {
 
   expectAll({
       {"',3' in firstJ", shifted, {0, 14, 15, 16, 17, 18, 9, 'E', 12.3456789}},
-      {"'3,' in firstJ moves nothing", std::string(workedLine()).replace(6, 2, "3,"), kWorked},
+      {"'3,' in firstJ moves nothing", workedLine().replace(6, 2, "3,"), kWorked},
       {"',,' then ',': two columns", twice, {0, 0, 15, 16, 17, 18, 9, 'A', -1.5}},
       {"comma in the frequency", Line().at(32, "A").at(57, "12.5,xyz"), {0, 0, 0, 0, 0, 0, 0, 'A', 12.5}},
       {"comma first in the frequency", Line().at(32, "A").at(57, ",123"), {0, 0, 0, 0, 0, 0, 0, 'A', 0.0}},
       {"comma in the one-column spareDigit", Line().at(26, " ,").at(32, "A"), {0, 0, 0, 0, 0, 0, 0, 'A', 0.0}},
       {"comma as the last byte of a short line", Line().at(7, "1,"), {1, 0, 0, 0, 0, 0, 0, ' ', 0.0}},
-      {"comma in the label is just a byte", std::string(workedLine()).replace(31, 1, ","),
+      {"comma in the label is just a byte", workedLine().replace(31, 1, ","),
        {3, 1, 2, 2, 0, 2, 0, ',', 12.3456789}},
   });
 }
@@ -161,24 +159,24 @@ TEST(SourceLine, RejectedTextAnywhereFailsTheLine) {
     std::string text;
   };
   const Reject cases[] = {
-      {"letter in firstJ", std::string(workedLine()).replace(6, 2, "A5"), 7, "A5"},
-      {"tab in firstKa", std::string(workedLine()).replace(9, 2, "\t1"), 10, "\t1"},
-      {"point in secondKc", std::string(workedLine()).replace(21, 2, "2."), 22, "2."},
-      {"spareDigit 'x', never used but still read", std::string(workedLine()).replace(26, 1, "x"), 27, "x"},
+      {"letter in firstJ", workedLine().replace(6, 2, "A5"), 7, "A5"},
+      {"tab in firstKa", workedLine().replace(9, 2, "\t1"), 10, "\t1"},
+      {"point in secondKc", workedLine().replace(21, 2, "2."), 22, "2."},
+      {"spareDigit 'x', never used but still read", workedLine().replace(26, 1, "x"), 27, "x"},
       {"spareDigit 'x' on a short line", Line().at(27, "x"), 27, "x"},
-      {"letter in the frequency", std::string(workedLine()).replace(56, 10, "1.5x      "), 57, "1.5x      "},
+      {"letter in the frequency", workedLine().replace(56, 10, "1.5x      "), 57, "1.5x      "},
       // The line ends at column 64: the two padding blanks follow the word.
       {"'Infinity' ending the line at column 64", Line().at(57, "Infinity"), 57, "Infinity  "},
       {"'Infinity  ' on a full line", Line(66).at(57, "Infinity"), 57, "Infinity  "},
       // Column 26 is skipped on an ordinary line, but the comma brings it
       // under spareDigit.
       {"comma shift brings a skipped letter into spareDigit",
-       std::string(workedLine()).replace(6, 2, ",3").replace(25, 1, "x"), 26, "x"},
+       workedLine().replace(6, 2, ",3").replace(25, 1, "x"), 26, "x"},
       {"the carriage return kept from CR CR LF, after frequency digits", Line().at(57, "12.34567\r"), 57,
        "12.34567\r "},
-      {"a frequency cut by a comma: the text before it", std::string(workedLine()).replace(56, 10, "1.2.3,6789"),
+      {"a frequency cut by a comma: the text before it", workedLine().replace(56, 10, "1.2.3,6789"),
        57, "1.2.3"},
-      {"an in-place line failing in its last field", std::string(workedLine()).replace(56, 10, "1E999     ") + "xyz",
+      {"an in-place line failing in its last field", workedLine().replace(56, 10, "1E999     ") + "xyz",
        57, "1E999     "},
   };
   for (const Reject& c : cases) {
@@ -194,7 +192,7 @@ TEST(SourceLine, RejectedTextAnywhereFailsTheLine) {
 }
 
 TEST(SourceLine, AReadableLineHasNoUnreadableField) {
-  for (const std::string& line : {std::string(workedLine()), std::string(), std::string(Line().at(7, ",3"))}) {
+  for (const std::string& line : {workedLine(), std::string(), std::string(Line().at(7, ",3"))}) {
     EXPECT_FALSE(locateUnreadableField(line).has_value()) << "'" << line << "'";
   }
 }

@@ -6,11 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "support/sample_lines.h"
+
 namespace zeph::formats {
 namespace {
 
-constexpr std::string_view kWorkedLine =
-    " 12345.67890     3    1  -  4      2       +  3  1   1005         \r\n";
+using zeph::testing::kGoodTarget;
 
 // The record of the worked line: 3 1 2 / 2 0 2, label A, 12.3456789.
 TargetRecord workedRecord() {
@@ -39,7 +40,7 @@ std::string format(const TargetRecord& record) {
   return {line.data(), line.size()};
 }
 
-TEST(TargetLine, WorkedLine) { EXPECT_EQ(format(workedRecord()), kWorkedLine); }
+TEST(TargetLine, WorkedLine) { EXPECT_EQ(format(workedRecord()), kGoodTarget); }
 
 TEST(TargetLine, EachColumnRuleInPlace) {
   struct Patch {
@@ -86,7 +87,7 @@ TEST(TargetLine, EachColumnRuleInPlace) {
   for (const Case& c : cases) {
     TargetRecord record = workedRecord();
     c.change(record);
-    std::string expected(kWorkedLine);
+    std::string expected(kGoodTarget);
     for (const Patch& patch : c.patches) expected.replace(patch.column - 1, patch.text.size(), patch.text);
     const std::string line = format(record);
     ASSERT_EQ(line.size(), 68u);

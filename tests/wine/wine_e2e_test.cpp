@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expected_diagnostics.h"
+#include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -35,7 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // Windows error codes whose texts the tests ask the system for.
 constexpr int kInvalidHandle = 6;
 constexpr int kSharingViolation = 32;
@@ -44,12 +45,6 @@ constexpr int kDiskFull = 112;
 std::string readFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string times(std::string_view text, int count) {
-  std::string result;
-  for (int i = 0; i < count; ++i) result += text;
-  return result;
 }
 
 // --- Wine itself -----------------------------------------------------------
@@ -125,12 +120,7 @@ std::string systemText(int code) {
 std::string systemLine(int code) {
   const std::string text = systemText(code);
   EXPECT_TRUE(text.ends_with("\r\n")) << text;
-  return "forrtl: " + text.substr(0, text.size() - 2) + "\r\r\n";
-}
-
-std::string severeLine(int number, std::string_view text, int unit, std::string_view name) {
-  return "forrtl: severe (" + std::to_string(number) + "): " + std::string(text) + ", unit " + std::to_string(unit) +
-         ", file " + std::string(name) + "\r\r\n";
+  return systemErrorLine(text.substr(0, text.size() - 2));
 }
 
 // A second Windows process that holds a file open for reading and shares it
@@ -207,7 +197,7 @@ TEST(WindowsNames, TheFullNameHasTheDriveAndBackslashesUpTo255Characters) {
     std::ofstream(folder / kSourceName, std::ios::binary) << source;
     const RunResult run = runConverter(folder);
     EXPECT_EQ(run.standardError,
-              severeLine(64, "input conversion error", 55, c.fullNameShown ? name : std::string(kSourceName)));
+              severeLine(64, "input conversion error", kSourceUnit, c.fullNameShown ? name : std::string(kSourceName)));
     EXPECT_EQ(run.exitStatus, 64);
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(readFile(folder / kTargetName), kGoodTarget);
@@ -218,20 +208,19 @@ TEST(WindowsNames, TheFullNameHasTheDriveAndBackslashesUpTo255Characters) {
 
 TEST(WindowsOpenRefusals, ADirectoryIsNoFileToOpen) {
   // Windows refuses a directory as access denied, even for reading alone.
-  for (const int unit : {55, 58}) {
+  for (const int unit : {kSourceUnit, kTargetUnit}) {
     SCOPED_TRACE(unit);
     TempDir dir;
-    if (unit == 55) {
+    if (unit == kSourceUnit) {
       fs::create_directory(dir / kSourceName);
     } else {
       dir.write(kSourceName, kGoodSource);
       fs::create_directory(dir / kTargetName);
     }
     const RunResult run = runConverter(dir.path());
-    const fs::path file = dir / (unit == 55 ? kSourceName : kTargetName);
-    EXPECT_EQ(run.standardError, severeLine(9, "permission to access file denied", unit, shownFullName(file)));
+    EXPECT_EQ(run.standardError, severeLine(9, "permission to access file denied", unit, dir));
     EXPECT_EQ(run.exitStatus, 9);
-    if (unit == 55) {
+    if (unit == kSourceUnit) {
       EXPECT_FALSE(dir.exists(kTargetName));
     } else {
       EXPECT_EQ(dir.read(kSourceName), kGoodSource);
@@ -249,7 +238,7 @@ TEST(WindowsOpenRefusals, SourceHeldByAnotherProcessWithoutWriteSharing) {
   const RunResult run = runConverter(dir.path());
   EXPECT_EQ(holder.letGo(), 0);
   EXPECT_EQ(run.standardError,
-            expectedSystemLine + severeLine(30, "open failure", 55, shownFullName(dir / kSourceName)));
+            expectedSystemLine + severeLine(30, "open failure", kSourceUnit, dir));
   EXPECT_EQ(run.exitStatus, 30);
   EXPECT_FALSE(dir.exists(kTargetName)) << "the target was touched";
   EXPECT_EQ(dir.read(kSourceName), kGoodSource);
@@ -293,9 +282,8 @@ TEST(WindowsOpenRefusals, ReadOnlyFilesTakeTheReadOnlyFallBack) {
     const RunResult run = runConverter(dir.path());
     EXPECT_EQ(run.exitStatus, c.status)
         << "a wine server that runs as root with CAP_DAC_OVERRIDE lets Windows write read-only files";
-    EXPECT_EQ(run.standardError, c.status == 0 ? std::string()
-                                               : severeLine(47, "write to READONLY file", 58,
-                                                            shownFullName(dir / kTargetName)));
+    EXPECT_EQ(run.standardError,
+              c.status == 0 ? std::string() : severeLine(47, "write to READONLY file", kTargetUnit, dir));
     EXPECT_EQ(dir.read(kTargetName), c.targetAfter);
     EXPECT_EQ(dir.read(kSourceName), c.source);
   }
@@ -317,8 +305,7 @@ TEST(WindowsWriteRefusals, TheSystemsTextThenErrorDuringWrite) {
     fs::create_symlink(c.device, dir / kTargetName);
     const std::string expectedSystemLine = systemLine(c.systemError);
     const RunResult run = runConverter(dir.path());
-    EXPECT_EQ(run.standardError,
-              expectedSystemLine + severeLine(38, "error during write", 58, shownFullName(dir / kTargetName)));
+    EXPECT_EQ(run.standardError, expectedSystemLine + writeError(dir));
     EXPECT_EQ(run.exitStatus, 38);
     EXPECT_EQ(dir.read(kSourceName), times(kGoodSource, 3));
   }
@@ -374,9 +361,7 @@ TEST(WindowsStandardError, AHandleThatNamesNoStreamTakesNoDiagnosticAnywhere) {
         runQuietly({"env", "FOR_DISABLE_STACK_TRACE=1", ZEPH2MORVA_WINE, ZEPH_WINE_HELPER, "run",
                     shownFullName(dir.path()), shownFullName(converterPath()), error});
     EXPECT_EQ(parent.status, 0);
-    const std::string diagnostic = std::string_view(error) == "pipe"
-                                       ? severeLine(64, "input conversion error", 55, shownFullName(dir / kSourceName))
-                                       : "";
+    const std::string diagnostic = std::string_view(error) == "pipe" ? conversionError(dir) : "";
     EXPECT_EQ(parent.output, "exit 0xC0000040\n" + diagnostic);
     EXPECT_EQ(dir.read(kSourceName), source);
     EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
@@ -386,7 +371,6 @@ TEST(WindowsStandardError, AHandleThatNamesNoStreamTakesNoDiagnosticAnywhere) {
 // --- The traceback ----------------------------------------------------------------
 
 TEST(WindowsTraceback, FollowsASevereLineUnlessSwitchedOff) {
-  const std::string heading = "Image              PC        Routine            Line        Source             \r\n";
   struct Case {
     std::optional<std::string> setting;
     bool block;
@@ -401,19 +385,19 @@ TEST(WindowsTraceback, FollowsASevereLineUnlessSwitchedOff) {
     if (c.setting) options.environment = {{"FOR_DISABLE_STACK_TRACE", *c.setting}};
     const RunResult run = runConverter(dir.path(), options);
     EXPECT_EQ(run.exitStatus, 64);
-    const std::string line = severeLine(64, "input conversion error", 55, shownFullName(dir / kSourceName));
+    const std::string line = conversionError(dir);
     ASSERT_TRUE(run.standardError.starts_with(line)) << run.standardError;
     const std::string block = run.standardError.substr(line.size());
     if (!c.block) {
       EXPECT_EQ(block, "");
       continue;
     }
-    ASSERT_TRUE(block.starts_with(heading)) << block;
+    ASSERT_TRUE(block.starts_with(kTracebackHeading)) << block;
     // Frame lines: image, program counter, routine, line and source, each
     // line ended by CR LF; this program's own frames are among them.
     std::size_t frames = 0;
     bool ownFrame = false;
-    for (std::size_t at = heading.size(); at < block.size(); ++frames) {
+    for (std::size_t at = kTracebackHeading.size(); at < block.size(); ++frames) {
       const std::size_t end = block.find("\r\n", at);
       ASSERT_NE(end, std::string::npos) << block;
       const std::string frame = block.substr(at, end - at);
@@ -449,10 +433,9 @@ std::map<std::uint64_t, std::string> routinesOfTheProgram() {
 // itself is a byte earlier, in the routine even when the call is its last
 // instruction.
 std::string firstRoutineShown(const std::string& standardError, const std::map<std::uint64_t, std::string>& routines) {
-  const std::string heading = "Image              PC        Routine            Line        Source             \r\n";
-  const std::size_t first = standardError.find(heading);
+  const std::size_t first = standardError.find(kTracebackHeading);
   if (first == std::string::npos) return "(no traceback)";
-  const std::size_t counter = first + heading.size() + 19;
+  const std::size_t counter = first + kTracebackHeading.size() + 19;
   const std::uint64_t programCounter =
       std::stoull(standardError.substr(counter, standardError.find("  ", counter) - counter), nullptr, 16);
   const auto after = routines.upper_bound(programCounter - 1);
@@ -502,19 +485,11 @@ TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAsAnInterruption) {
   options.keepTraceback = true;  // an event never brings one
   options.whileRunning = [&dir](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int pipe = -1;
-    while ((pipe = open((dir / kSourceName).c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int pipe = openPipeOnceRead(dir / kSourceName, deadline);
     ASSERT_GE(pipe, 0) << "the converter never opened its source";
     const std::string lines = times(kGoodSource, 2);
     ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    struct stat target {};
-    while ((stat((dir / kTargetName).c_str(), &target) != 0 || target.st_size < 2 * 68) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 2 * kGoodTarget.size(), deadline)) << "the lines never arrived";
     kill(child, SIGINT);
     // Should the event be lost, the run would wait for ever: stop it.
     siginfo_t ended{};
@@ -531,7 +506,7 @@ TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAsAnInterruption) {
   constexpr int kEndedByControlCLowByte = 0x3A;
   EXPECT_EQ(run.killedBy, 0);
   EXPECT_EQ(run.exitStatus, kEndedByControlCLowByte);
-  EXPECT_EQ(run.standardError, "forrtl: error (200): program aborting due to control-C event\r\r\n");
+  EXPECT_EQ(run.standardError, eventLine("control-C"));
   EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
 }
 
