@@ -16,6 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Programs built here run on this machine under qemu-user: ctest starts the
-# unit tests through it, and the end-to-end tests of tests/cross start the
-# program through it.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEPH_CROSS_QEMU} -L ${ZEPH_CROSS_SYSROOT})
+# unit tests through it, and the end-to-end tests of tests/cross, which read
+# both from this build's cache, start the program through it.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEPH_CROSS_QEMU} -L ${ZEPH_CROSS_SYSROOT}
+  CACHE STRING "How a program built here runs on this machine")
+set(ZEPH_CROSS_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR} CACHE INTERNAL "The processor this build is for")
