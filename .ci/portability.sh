@@ -3,17 +3,17 @@
 # when missing, cross-builds the program with its unit tests for each
 # processor into build-PROCESSOR, builds the end-to-end tests of that
 # program for this machine into build-PROCESSOR-e2e, and runs both under
-# qemu-user. Then the example is converted by both programs, this machine's
-# and the other processor's, and their targets, standard error and statuses
-# compared, and the fuzz targets, built for s390x (big-endian) with the
-# standalone driver, each run for a short time under qemu-user. Exits
-# non-zero on any failure.
+# qemu-user. Then the example and the sources of the source fuzz corpus are
+# converted by both programs, this machine's and the other processor's, and
+# what each leaves compared. Last, the fuzz targets, built for s390x
+# (big-endian) with the standalone driver, each run for a short time under
+# qemu-user. Exits non-zero on any failure.
 #
 #   .ci/portability.sh [PROCESSOR...]       (default: s390x aarch64)
 #
 # Environment: ZEPH_CROSS_FUZZ_SECONDS (default 30: seconds per fuzz target;
 # 0 leaves the fuzzing out), ZEPH_NATIVE_BUILD_DIR (default build: the
-# native program the example is compared with; built there when missing).
+# native program the others are compared with; built there when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -42,22 +42,41 @@ fi
 work=$(mktemp -d /tmp/zeph-portability.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# The native program, for the comparison of the example.
+# The native program, for the comparisons.
 if [[ ! -x $native_build/zeph2morva ]]; then
   cmake -S . -B "$native_build"
   cmake --build "$native_build" -j2 --target zeph2morva
 fi
 
-# Runs PROGRAM (with its launcher words first) on the example in a fresh
-# folder named DIR, leaving the target, standard error and status there.
-convert_example() {
-  local dir=$1
+# Converts SOURCE_FILE with this machine's program and then with the
+# other processor's (the rest of the arguments: emulator words and program),
+# each in the same fresh folder, with the error location on and the
+# traceback off (its addresses differ between processors), and compares the
+# target, standard error, standard output, source and status each leaves.
+compare_programs() {
+  local source=$1
   shift
-  mkdir -p "$dir"
-  cp examples/ZEPH-data-A-sept08.txt "$dir/"
-  local status=0
-  (cd "$dir" && exec "$@" 2>stderr) || status=$?
-  echo "$status" >"$dir/status"
+  local dir="$work/run" side status part
+  for side in native cross; do
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp "$source" "$dir/ZEPH-data-A-sept08.txt"
+    local program=("$@")
+    [[ $side == native ]] && program=("$root/$native_build/zeph2morva")
+    status=0
+    (cd "$dir" && FOR_DISABLE_STACK_TRACE=1 ZEPH2MORVA_LOCATE=1 exec "${program[@]}" \
+      >"$work/$side.stdout" 2>"$work/$side.stderr") || status=$?
+    echo "$status" >"$work/$side.status"
+    cp "$dir/out-MORVA-A-sept08.txt" "$work/$side.target"
+    cp "$dir/ZEPH-data-A-sept08.txt" "$work/$side.source"
+  done
+  for part in target stderr stdout source status; do
+    if ! cmp -s "$work/native.$part" "$work/cross.$part"; then
+      echo "$source: the $part differs from this machine's program's"
+      diff <(od -c "$work/native.$part") <(od -c "$work/cross.$part") | head -20
+      return 1
+    fi
+  done
 }
 
 for processor in "${processors[@]}"; do
@@ -73,19 +92,18 @@ for processor in "${processors[@]}"; do
   echo "== $processor: end-to-end tests under qemu-user"
   ctest --test-dir "$build-e2e" --output-on-failure --timeout 300 -j2
 
-  echo "== $processor: the example, compared with this machine's program"
-  emulator=(qemu-"$processor" -L "/usr/$processor-linux-gnu")
-  convert_example "$work/$processor-native" "$root/$native_build/zeph2morva"
-  convert_example "$work/$processor-cross" "${emulator[@]}" "$root/$build/zeph2morva"
-  for file in out-MORVA-A-sept08.txt stderr status ZEPH-data-A-sept08.txt; do
-    if ! cmp "$work/$processor-native/$file" "$work/$processor-cross/$file"; then
-      echo "$processor: $file differs from this machine's program"
-      exit 1
-    fi
-  done
-  cmp examples/out-MORVA-A-sept08.txt "$work/$processor-cross/out-MORVA-A-sept08.txt" ||
+  echo "== $processor: the example and the source fuzz corpus, compared with this machine's program"
+  program=(qemu-"$processor" -L "/usr/$processor-linux-gnu" "$root/$build/zeph2morva")
+  compare_programs examples/ZEPH-data-A-sept08.txt "${program[@]}"
+  cmp examples/out-MORVA-A-sept08.txt "$work/cross.target" ||
     { echo "$processor: the example's target differs from examples/out-MORVA-A-sept08.txt"; exit 1; }
-  echo "$processor: the example converts byte for byte as on this machine"
+  # Sources of every kind: good lines and bad, each line end, long lines.
+  compared=0
+  for source in tests/fuzz/corpus/source_lines/*; do
+    compare_programs "$source" "${program[@]}"
+    compared=$((compared + 1))
+  done
+  echo "$processor: the example and $compared other sources convert as on this machine"
 done
 
 if ((fuzz_seconds > 0)); then
