@@ -102,7 +102,7 @@ TEST(CommandLine, AStandardOutputThatRefusesTheTextEndsWithStatusOne) {
   for (const char* word : {"--help", "--version"}) {
     SCOPED_TRACE(word);
     TempDir dir;
-    const std::string command = "cd '" + dir.path().string() + "' && exec '" + converterPath() + "' " + word +
+    const std::string command = "cd '" + dir.path().string() + "' && exec " + converterShellCommand() + " " + word +
                                 " 1</dev/null 2>'" + (dir / "stderr").string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

@@ -245,7 +245,18 @@ void* mmap(void* address, size_t size, int protection, int flags, int fd, off_t 
     errno = ENOMEM;
     return MAP_FAILED;
   }
+#if defined(__s390x__)
+  // There the kernel's mmap takes its six arguments as one block in memory.
+  const unsigned long arguments[6] = {reinterpret_cast<unsigned long>(address),
+                                      size,
+                                      static_cast<unsigned long>(protection),
+                                      static_cast<unsigned long>(flags),
+                                      static_cast<unsigned long>(fd),
+                                      static_cast<unsigned long>(offset)};
+  return reinterpret_cast<void*>(nextSyscall(SYS_mmap, arguments));
+#else
   return reinterpret_cast<void*>(nextSyscall(SYS_mmap, address, size, protection, flags, fd, offset));
+#endif
 }
 
 void* mmap64(void* address, size_t size, int protection, int flags, int fd, off_t offset) {

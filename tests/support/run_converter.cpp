@@ -17,11 +17,26 @@ std::string converterPath() { return ZEPH2MORVA_BINARY; }
 std::string faultLibraryPath() { return ZEPH_FAULT_LIBRARY; }
 
 std::vector<std::string> converterLauncher() {
-#ifdef ZEPH2MORVA_WINE
+#if defined(ZEPH2MORVA_WINE)
   return {ZEPH2MORVA_WINE};
+#elif defined(ZEPH2MORVA_LAUNCHER)
+  return ZEPH2MORVA_LAUNCHER;
 #else
   return {};
 #endif
+}
+
+std::string converterShellCommand() {
+  std::string command;
+  std::vector<std::string> words = converterLauncher();
+  words.push_back(converterPath());
+  for (const std::string& word : words) {
+    if (!command.empty()) command += ' ';
+    command += '\'';
+    for (const char byte : word) command += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
+    command += '\'';
+  }
+  return command;
 }
 
 std::string shownFullName(const std::filesystem::path& file) {
@@ -58,17 +73,27 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
   }
   if (!options.keepTraceback) environmentText.push_back("FOR_DISABLE_STACK_TRACE=1");
   for (const auto& [name, value] : options.environment) environmentText.push_back(name + "=" + value);
+  std::string preload;
   if (!options.preload.empty()) {
-    std::string preload = "LD_PRELOAD=";
+    preload = "LD_PRELOAD=";
     for (const std::string& library : options.preload) preload += library + ":";
     preload.pop_back();
-    environmentText.push_back(preload);
   }
+#ifndef ZEPH2MORVA_LAUNCHER
+  if (!preload.empty()) environmentText.push_back(preload);
+#endif
   std::vector<char*> environmentPointers;
   for (std::string& text : environmentText) environmentPointers.push_back(text.data());
   environmentPointers.push_back(nullptr);
 
   std::vector<std::string> argumentText = converterLauncher();
+#ifdef ZEPH2MORVA_LAUNCHER
+  // qemu-user hands its environment on to the program it runs, but the
+  // loader of qemu itself, a program of this machine, would take
+  // LD_PRELOAD first and complain about a library of another processor:
+  // the library is named to the program alone.
+  if (!preload.empty()) argumentText.insert(argumentText.begin() + 1, {"-E", preload});
+#endif
   argumentText.push_back(converterPath());
   const std::string program = argumentText.front();
   argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());

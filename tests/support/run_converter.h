@@ -56,8 +56,14 @@ std::string converterPath();
 std::string faultLibraryPath();
 
 // What starts the converter ahead of its own path: nothing for the native
-// binary; Wine for the Windows binary, when these tests are built for it.
+// binary; Wine for the Windows binary, when these tests are built for it;
+// qemu-user with the target's library folder for a program built for
+// another processor (tests/cross).
 std::vector<std::string> converterLauncher();
+
+// The launcher and the converter's path, each quoted for sh, for a test
+// that starts the converter through the shell.
+std::string converterShellCommand();
 
 // The file's full name as the converter shows it in diagnostics: the path
 // itself for the native binary; under Wine, drive Z: and backslashes.
