@@ -21,11 +21,10 @@ inline void fillField(std::span<char> field, char byte) {
   for (char& column : field) column = byte;
 }
 
-// Right-justified decimal; zero is written as blanks. Defined here, like the
-// other rules' first steps, because it runs for most fields of every line:
-// each call is compiled for the width of its field.
-inline void formatInteger(std::int32_t value, std::span<char> field) {
-  fillField(field, ' ');
+// The text of formatInteger, written into a field that is already blank.
+// Defined here, like the other rules' first steps, because it runs for most
+// fields of every line: each call is compiled for the width of its field.
+inline void writeInteger(std::int32_t value, std::span<char> field) {
   if (value == 0) return;
   auto magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
@@ -33,6 +32,12 @@ inline void formatInteger(std::int32_t value, std::span<char> field) {
   if (field.size() < signColumns || !digitsFit(magnitude, field.size() - signColumns)) return fillField(field, '*');
   char* const first = allDigits(magnitude, field.data() + field.size());
   if (value < 0) first[-1] = '-';
+}
+
+// Right-justified decimal; zero is written as blanks.
+inline void formatInteger(std::int32_t value, std::span<char> field) {
+  fillField(field, ' ');
+  writeInteger(value, field);
 }
 
 // The text of formatFixed, written into a field that is already blank.
