@@ -15,6 +15,10 @@ inline constexpr int kSignificandBits = std::numeric_limits<double>::digits;  //
 inline constexpr int kFractionBits = kSignificandBits - 1;                    // 52
 inline constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 inline constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kFractionBits;
+// The stored exponent above the fraction, and the sign bit above it.
+inline constexpr int kExponentBits = 11;
+inline constexpr std::uint64_t kExponentMask = (std::uint64_t{1} << kExponentBits) - 1;
+inline constexpr int kSignBitIndex = kFractionBits + kExponentBits;  // 63
 
 // The power of two of the leading bit: from 2^-1022 for the smallest normal
 // double to 2^1023 for the largest.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/everyday_fixed_reader.h"
+
 namespace zeph::formats {
 
 // The longest numeric field text the readers take; its digits fit 64 bits.
@@ -43,9 +45,15 @@ inline bool readInteger(std::string_view text, std::int32_t& value) {
   return true;
 }
 
-// A Fixed field with `decimals` implied decimals when no point is written:
-// blanks anywhere, an optional exponent (E, D, Q or a bare sign), the words
-// Infinity and NaN, correctly rounded to the nearest double.
-bool readFixed(std::string_view text, int decimals, double& value);
+// The rule of a Fixed field with `decimals` implied decimals when no point
+// is written: blanks anywhere, an optional exponent (E, D, Q or a bare sign),
+// the words Infinity and NaN, correctly rounded to the nearest double.
+bool readFixedGeneral(std::string_view text, int decimals, double& value);
+
+// A Fixed field: the everyday text by the quick reading, which gives what the
+// rule gives, and every other text by the rule itself.
+inline bool readFixed(std::string_view text, int decimals, double& value) {
+  return readEverydayFixed(text, decimals, value) || readFixedGeneral(text, decimals, value);
+}
 
 }  // namespace zeph::formats

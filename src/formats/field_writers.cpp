@@ -47,7 +47,7 @@ Wide scaleAndRound(double magnitude, int decimals) {
 
 }  // namespace
 
-void writeFixed(double value, int decimals, std::span<char> field) {
+void writeFixedGeneral(double value, int decimals, std::span<char> field) {
   const std::size_t width = field.size();
   assert(width <= 19 && decimals >= 0 && decimals <= 19);
   if (std::isnan(value)) return writeWord(" NaN", field);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "formats/decimal_digits.h"
+#include "formats/everyday_fixed_writer.h"
 
 namespace zeph::formats {
 
@@ -40,8 +41,15 @@ inline void formatInteger(std::int32_t value, std::span<char> field) {
   writeInteger(value, field);
 }
 
-// The text of formatFixed, written into a field that is already blank.
-void writeFixed(double value, int decimals, std::span<char> field);
+// The rule of formatFixed, written into a field that is already blank.
+void writeFixedGeneral(double value, int decimals, std::span<char> field);
+
+// The text of formatFixed, written into a field that is already blank: the
+// everyday value by the quick writing, which gives what the rule gives, and
+// every other value by the rule itself.
+inline void writeFixed(double value, int decimals, std::span<char> field) {
+  if (!writeEverydayFixed(value, decimals, field)) writeFixedGeneral(value, decimals, field);
+}
 
 // Right-justified fixed point with `decimals` decimals, rounded from the
 // double's exact value, exact halves away from zero. The point is always

@@ -1,0 +1,127 @@
+// The quick reading of the everyday Fixed text: leading blanks, an optional
+// sign, then nothing but digits and at most one point, such as
+// "  123.456789" or "-900.00000". readFixedGeneral stays the rule; this is
+// only a faster way to the same result for the texts it takes, and any
+// other text (blanks inside the number, an exponent, a word, a filler other
+// than a blank, more than 16 digits and point, a value the one-division
+// rounding cannot give exactly) is left to the general reader.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "formats/binary64.h"
+#include "formats/powers_of_ten.h"
+
+namespace zeph::formats {
+namespace everyday {
+
+// Sixteen bytes are taken at once, as two 64-bit words.
+inline constexpr std::size_t kBytes = 16;
+inline constexpr std::size_t kWordBytes = 8;
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// Eight bytes from memory with the first byte in the lowest 8 bits, on any
+// machine: memcpy makes the load safe at any alignment, and on a big-endian
+// machine the bytes are reversed into this order.
+inline std::uint64_t loadLittleEndian(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t reversed = 0;
+    for (std::size_t i = 0; i < sizeof word; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    word = reversed;
+  }
+  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+  return word;
+}
+
+// Whether every byte of the word is below 10. A byte of 0x8A or more may
+// carry into the byte above it and refuse that one too; that only sends an
+// invalid text to the general reader a step sooner, never lets one through.
+inline bool allBelowTen(std::uint64_t word) { return (((word + 0x76 * kEachByte) | word) & kHighBits) == 0; }
+
+// The number whose eight decimal digits are the bytes of the word (each
+// below 10), the first (lowest) byte the most significant: neighbouring
+// digits are joined in pairs, the pairs in fours, the fours in one.
+inline std::uint64_t eightDigits(std::uint64_t word) {
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+}
+
+// The byte index (0 to 7) of the first byte of the word that is zero, or 8
+// when none is. Only the lowest flag is exact, and only that one is used.
+inline unsigned firstZeroByte(std::uint64_t word) {
+  const std::uint64_t flags = (word - kEachByte) & ~word & kHighBits;
+  return static_cast<unsigned>(std::countr_zero(flags)) / 8;
+}
+
+}  // namespace everyday
+
+// Reads the everyday text into `value` and returns true; returns false, with
+// `value` untouched, for every other text. Never refuses a text: each one it
+// takes is a valid number.
+inline bool readEverydayFixed(std::string_view text, int decimals, double& value) {
+  using namespace everyday;
+  __extension__ typedef unsigned __int128 Bytes16;
+
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  const std::size_t length = text.size() - at;
+  if (length > kBytes) return false;
+
+  // The digits and the point, right-aligned after '0's, which add no value.
+  char bytes[kBytes];
+  std::memset(bytes, '0', kBytes);
+  std::memcpy(bytes + kBytes - length, text.data() + at, length);
+  // Byte i of the sixteen at bits 8i to 8i + 7, each as its distance from
+  // '0': a digit is its own value, the point 0x1E, anything else 10 or more.
+  constexpr std::uint64_t kZeros = '0' * kEachByte;
+  Bytes16 digits16 = Bytes16{loadLittleEndian(bytes) ^ kZeros} |
+                     Bytes16{loadLittleEndian(bytes + kWordBytes) ^ kZeros} << 64;
+
+  // The first point, if there is one, is taken out: the bytes before it move
+  // one place on, and a zero comes in at the front. A second point stays and
+  // fails the digit check below.
+  constexpr std::uint64_t kPoints = ('.' ^ '0') * kEachByte;
+  const auto firstWord = static_cast<std::uint64_t>(digits16);
+  const auto secondWord = static_cast<std::uint64_t>(digits16 >> 64);
+  unsigned point = firstZeroByte(firstWord ^ kPoints);
+  if (point == kWordBytes) point += firstZeroByte(secondWord ^ kPoints);
+  int scale = decimals;
+  if (point < kBytes) {
+    scale = static_cast<int>(kBytes - 1 - point);
+    const Bytes16 before = (Bytes16{1} << (8 * point)) - 1;
+    const Bytes16 after = point == kBytes - 1 ? 0 : ~((Bytes16{1} << (8 * point + 8)) - 1);
+    digits16 = ((digits16 & before) << 8) | (digits16 & after);
+  }
+  const auto lead = static_cast<std::uint64_t>(digits16);
+  const auto tail = static_cast<std::uint64_t>(digits16 >> 64);
+  if (!allBelowTen(lead) || !allBelowTen(tail)) return false;
+
+  // A whole number of up to 2^53 is a double, and so is every power of ten
+  // up to 10^22: their quotient is one correctly rounded division.
+  const std::uint64_t digits = eightDigits(lead) * 100000000u + eightDigits(tail);
+  constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << binary64::kSignificandBits;
+  if (digits > kLargestExactInteger || scale < 0 || static_cast<std::size_t>(scale) >= kExactPowersOfTen.size()) {
+    return false;
+  }
+  // A mantissa of zeros is +0.0, whatever its sign.
+  if (digits == 0) {
+    value = 0.0;
+    return true;
+  }
+  const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[static_cast<std::size_t>(scale)];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace zeph::formats

@@ -1,0 +1,85 @@
+// The quick paths for everyday Fixed texts and values against the general
+// rules, on arbitrary field text. The quick reading may decline any text,
+// but a text it takes must read exactly as the general reader reads it, and
+// the reader as a whole (quick path first) must accept, refuse and read
+// exactly what the general reader does. The same for writing: the value read
+// (or the text's first bytes taken as a double) written by the writer as a
+// whole, and by the quick writing when it takes it, must be the general
+// writer's bytes.
+//
+// Input: a byte for the implied decimals, a byte for the written field's
+// width and decimals, then the text (up to 19 bytes, the longest field).
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "formats/everyday_fixed_reader.h"
+#include "formats/everyday_fixed_writer.h"
+#include "formats/field_readers.h"
+#include "formats/field_writers.h"
+#include "fuzz_check.h"
+
+namespace zeph::fuzz {
+namespace {
+
+bool sameReading(bool accepted, double value, bool expectedAccepted, double expected) {
+  if (accepted != expectedAccepted) return false;
+  return !accepted || std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(expected);
+}
+
+void checkWriting(double value, std::size_t width, int decimals, std::string_view text) {
+  std::string general(width, ' ');
+  formats::writeFixedGeneral(value, decimals, general);
+  std::string whole(width, '#');
+  formats::formatFixed(value, decimals, whole);
+  const std::string detail = std::string(text) + " written " + whole + " by the rule " + general;
+  require(whole == general, "the writer writes what the general rule writes", detail);
+  std::string quick(width, ' ');
+  if (formats::writeEverydayFixed(value, decimals, quick)) {
+    require(quick == general, "the quick writing writes what the general rule writes", detail + " quick " + quick);
+  } else {
+    require(quick == std::string(width, ' '), "the quick writing leaves a field it declines untouched", quick);
+  }
+}
+
+}  // namespace
+}  // namespace zeph::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zeph;
+  using fuzz::require;
+  fuzz::Bytes bytes(data, size);
+  const int decimals = bytes.byte() % 20;
+  const std::uint8_t shape = bytes.byte();
+  const std::string_view text = bytes.rest();
+  if (text.size() > formats::kLongestNumericField) return -1;  // not a field the reader is given
+
+  double general = 0.0;
+  const bool generalAccepted = formats::readFixedGeneral(text, decimals, general);
+  double whole = 0.0;
+  const bool wholeAccepted = formats::readFixed(text, decimals, whole);
+  require(fuzz::sameReading(wholeAccepted, whole, generalAccepted, general),
+          "the reader accepts, refuses and reads what the general reader does", text);
+  constexpr double kUntouched = -0.5;
+  double quick = kUntouched;
+  if (formats::readEverydayFixed(text, decimals, quick)) {
+    require(fuzz::sameReading(true, quick, generalAccepted, general),
+            "a text the quick reading takes reads as the general reader reads it", text);
+  } else {
+    require(std::bit_cast<std::uint64_t>(quick) == std::bit_cast<std::uint64_t>(kUntouched),
+            "the quick reading leaves the value of a text it declines untouched", text);
+  }
+
+  const std::size_t width = 1 + shape % 19;
+  const int writtenDecimals = (shape / 19) % 20;
+  if (generalAccepted) fuzz::checkWriting(general, width, writtenDecimals, text);
+  if (text.size() >= sizeof(double)) {
+    double raw = 0.0;
+    std::memcpy(&raw, text.data(), sizeof raw);
+    fuzz::checkWriting(raw, width, writtenDecimals, text);
+  }
+  return 0;
+}
