@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "formats/decimal_digits.h"
-#include "formats/everyday_fixed_writer.h"
+#include "formats/everyday_writers.h"
 
 namespace zeph::formats {
 
@@ -22,10 +22,10 @@ inline void fillField(std::span<char> field, char byte) {
   for (char& column : field) column = byte;
 }
 
-// The text of formatInteger, written into a field that is already blank.
+// The rule of formatInteger, written into a field that is already blank.
 // Defined here, like the other rules' first steps, because it runs for most
 // fields of every line: each call is compiled for the width of its field.
-inline void writeInteger(std::int32_t value, std::span<char> field) {
+inline void writeIntegerGeneral(std::int32_t value, std::span<char> field) {
   if (value == 0) return;
   auto magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
@@ -33,6 +33,13 @@ inline void writeInteger(std::int32_t value, std::span<char> field) {
   if (field.size() < signColumns || !digitsFit(magnitude, field.size() - signColumns)) return fillField(field, '*');
   char* const first = allDigits(magnitude, field.data() + field.size());
   if (value < 0) first[-1] = '-';
+}
+
+// The text of formatInteger, written into a field that is already blank: the
+// everyday value by the quick writing, which gives what the rule gives, and
+// every other value by the rule itself.
+inline void writeInteger(std::int32_t value, std::span<char> field) {
+  if (!writeEverydayInteger(value, field)) writeIntegerGeneral(value, field);
 }
 
 // Right-justified decimal; zero is written as blanks.

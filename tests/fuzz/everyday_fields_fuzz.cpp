@@ -1,11 +1,11 @@
-// The quick paths for everyday Fixed texts and values against the general
-// rules, on arbitrary field text. The quick reading may decline any text,
-// but a text it takes must read exactly as the general reader reads it, and
-// the reader as a whole (quick path first) must accept, refuse and read
-// exactly what the general reader does. The same for writing: the value read
-// (or the text's first bytes taken as a double) written by the writer as a
-// whole, and by the quick writing when it takes it, must be the general
-// writer's bytes.
+// The quick paths for everyday field texts and values against the general
+// rules, on arbitrary field text, for Fixed and Integer fields. A quick
+// reading may decline any text, but a text it takes must read exactly as the
+// general reader reads it, and the reader as a whole (quick path first) must
+// accept, refuse and read exactly what the general reader does. The same for
+// writing: the value read (or the text's first bytes taken as a number)
+// written by the writer as a whole, and by the quick writing when it takes
+// it, must be the general writer's bytes.
 //
 // Input: a byte for the implied decimals, a byte for the written field's
 // width and decimals, then the text (up to 19 bytes, the longest field).
@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/everyday_fixed_reader.h"
-#include "formats/everyday_fixed_writer.h"
+#include "formats/everyday_readers.h"
+#include "formats/everyday_writers.h"
 #include "formats/field_readers.h"
 #include "formats/field_writers.h"
 #include "fuzz_check.h"
@@ -42,6 +42,21 @@ void checkWriting(double value, std::size_t width, int decimals, std::string_vie
     require(quick == general, "the quick writing writes what the general rule writes", detail + " quick " + quick);
   } else {
     require(quick == std::string(width, ' '), "the quick writing leaves a field it declines untouched", quick);
+  }
+}
+
+void checkIntegerWriting(std::int32_t value, std::size_t width, std::string_view text) {
+  std::string general(width, ' ');
+  formats::writeIntegerGeneral(value, general);
+  std::string whole(width, '#');
+  formats::formatInteger(value, whole);
+  const std::string detail = std::string(text) + " written " + whole + " by the rule " + general;
+  require(whole == general, "the integer writer writes what the general rule writes", detail);
+  std::string quick(width, ' ');
+  if (formats::writeEverydayInteger(value, quick)) {
+    require(quick == general, "the quick integer writing writes what the general rule writes", detail + " quick " + quick);
+  } else {
+    require(quick == std::string(width, ' '), "the quick integer writing leaves a field it declines untouched", quick);
   }
 }
 
@@ -80,6 +95,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double raw = 0.0;
     std::memcpy(&raw, text.data(), sizeof raw);
     fuzz::checkWriting(raw, width, writtenDecimals, text);
+  }
+
+  std::int32_t generalInteger = 0;
+  const bool integerAccepted = formats::readIntegerGeneral(text, generalInteger);
+  std::int32_t wholeInteger = 0;
+  require(formats::readInteger(text, wholeInteger) == integerAccepted && (!integerAccepted || wholeInteger == generalInteger),
+          "the integer reader accepts, refuses and reads what the general reader does", text);
+  constexpr std::int32_t kUntouchedInteger = -77;
+  std::int32_t quickInteger = kUntouchedInteger;
+  if (formats::readEverydayInteger(text, quickInteger)) {
+    require(integerAccepted && quickInteger == generalInteger,
+            "a text the quick integer reading takes reads as the general reader reads it", text);
+  } else {
+    require(quickInteger == kUntouchedInteger, "the quick integer reading leaves a value it declines untouched", text);
+  }
+  const std::size_t integerWidth = shape % 13;
+  if (integerAccepted) fuzz::checkIntegerWriting(generalInteger, integerWidth, text);
+  if (text.size() >= sizeof(std::int32_t)) {
+    std::int32_t raw = 0;
+    std::memcpy(&raw, text.data(), sizeof raw);
+    fuzz::checkIntegerWriting(raw, integerWidth, text);
   }
   return 0;
 }

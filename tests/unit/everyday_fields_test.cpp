@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/everyday_fixed_reader.h"
-#include "formats/everyday_fixed_writer.h"
+#include "formats/everyday_readers.h"
+#include "formats/everyday_writers.h"
 #include "formats/field_readers.h"
 #include "formats/field_writers.h"
 
@@ -164,6 +164,64 @@ TEST(EverydayFixedWriter, GivesWhatTheRuleGivesAndTakesTheEverydayValues) {
   EXPECT_EQ(failures, 0);
   EXPECT_GT(fitting, kValues / 10) << "the values fit their fields often enough to be a test";
   EXPECT_GE(taken, fitting);
+}
+
+// Integer texts: blanks, maybe a sign, digits, now and then with one byte
+// changed; the everyday ones are blanks and up to nine digits alone.
+TEST(EverydayIntegerReader, GivesWhatTheRuleGivesAndTakesTheEverydayShape) {
+  Dice dice(kSeed + 2);
+  int failures = 0;
+  for (int i = 0; i < kTexts && failures < kShownFailures; ++i) {
+    std::string text(static_cast<std::size_t>(dice.below(4)), ' ');
+    const bool signed_ = dice.below(4) == 0;
+    if (signed_) text += dice.below(2) == 0 ? '-' : '+';
+    const int digitCount = dice.below(12);
+    for (int d = 0; d < digitCount; ++d) text += static_cast<char>('0' + dice.below(10));
+    bool everyday = !signed_ && digitCount <= 9;
+    if (dice.below(8) == 0 && !text.empty()) {
+      static constexpr std::string_view kOthers = " +-.,	/:0a";
+      text[static_cast<std::size_t>(dice.below(static_cast<int>(text.size())))] =
+          kOthers[static_cast<std::size_t>(dice.below(static_cast<int>(kOthers.size())))];
+      everyday = false;
+    }
+    constexpr std::int32_t kUntouched = -77;
+    std::int32_t quick = kUntouched;
+    std::int32_t general = kUntouched;
+    const bool quickTaken = readEverydayInteger(text, quick);
+    const bool generalAccepted = readIntegerGeneral(text, general);
+    if (quickTaken ? !generalAccepted || quick != general : quick != kUntouched) {
+      ++failures;
+      ADD_FAILURE() << "'" << text << "': quick " << quickTaken << " " << quick << ", rule " << generalAccepted
+                    << " " << general;
+    }
+    if (everyday && !quickTaken && ++failures <= kShownFailures) ADD_FAILURE() << "not taken: '" << text << "'";
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+// Integer values around the everyday ones and anywhere, in fields of no
+// column to twelve.
+TEST(EverydayIntegerWriter, GivesWhatTheRuleGivesAndTakesTheEverydayValues) {
+  Dice dice(kSeed + 3);
+  int failures = 0;
+  for (int i = 0; i < kValues && failures < kShownFailures; ++i) {
+    const auto value = dice.below(4) == 0 ? static_cast<std::int32_t>(dice.bits())
+                                          : static_cast<std::int32_t>(dice.below(230)) - 110;
+    const auto width = static_cast<std::size_t>(dice.below(13));
+    std::string quick(width, ' ');
+    std::string general(width, ' ');
+    const bool quickTaken = writeEverydayInteger(value, quick);
+    writeIntegerGeneral(value, general);
+    if (quickTaken ? quick != general : quick != std::string(width, ' ')) {
+      ++failures;
+      ADD_FAILURE() << value << " in " << width << ": quick '" << quick << "', rule '" << general << "'";
+    }
+    const bool everyday = (value >= 0 && value < 10 && width >= 1) || (value >= 10 && value < 100 && width >= 2);
+    if (everyday && !quickTaken && ++failures <= kShownFailures) {
+      ADD_FAILURE() << "not taken: " << value << " in " << width;
+    }
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 // The worked line's frequency and the shapes around the fast paths' edges,

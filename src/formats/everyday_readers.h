@@ -1,10 +1,6 @@
-// The quick reading of the everyday Fixed text: leading blanks, an optional
-// sign, then nothing but digits and at most one point, such as
-// "  123.456789" or "-900.00000". readFixedGeneral stays the rule; this is
-// only a faster way to the same result for the texts it takes, and any
-// other text (blanks inside the number, an exponent, a word, a filler other
-// than a blank, more than 16 digits and point, a value the one-division
-// rounding cannot give exactly) is left to the general reader.
+// The quick reading of the everyday field texts. The general readers stay
+// the rule; these are only a faster way to the same result for the texts
+// they take, and they leave every other text to the general readers.
 #pragma once
 
 #include <bit>
@@ -64,9 +60,32 @@ inline unsigned firstZeroByte(std::uint64_t word) {
 
 }  // namespace everyday
 
-// Reads the everyday text into `value` and returns true; returns false, with
-// `value` untouched, for every other text. Never refuses a text: each one it
-// takes is a valid number.
+// The everyday Integer text: blanks, then nothing but digits, at most nine.
+// Reads it into `value` and returns true; returns false, with `value`
+// untouched, for every other text (a sign, blanks among the digits, any
+// other byte, more digits).
+inline bool readEverydayInteger(std::string_view text, std::int32_t& value) {
+  constexpr std::size_t kMostDigits = 9;  // below 2^31 whatever they are
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (text.size() - at > kMostDigits) return false;
+  std::int32_t number = 0;
+  for (; at < text.size(); ++at) {
+    const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+    if (digit >= 10) return false;
+    number = number * 10 + static_cast<std::int32_t>(digit);
+  }
+  value = number;
+  return true;
+}
+
+// The everyday Fixed text: leading blanks, an optional sign, then nothing
+// but digits and at most one point, such as "  123.456789" or "-900.00000".
+// Reads it into `value` and returns true; returns false, with `value`
+// untouched, for every other text (blanks inside the number, an exponent, a
+// word, a filler other than a blank, more than 16 digits and point, a value
+// that one correctly rounded division cannot give). Never refuses a text:
+// each one it takes is a valid number.
 inline bool readEverydayFixed(std::string_view text, int decimals, double& value) {
   using namespace everyday;
   __extension__ typedef unsigned __int128 Bytes16;

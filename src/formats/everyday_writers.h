@@ -1,10 +1,7 @@
-// The quick writing of the everyday Fixed value: a normal double with a
-// whole part of at least one that fits its field beside the point and up to
-// nine decimals, such as the 12345.67890 of a frequency. writeFixedGeneral
-// stays the rule; this is only a shorter way to the same bytes for the
-// values it takes, and everything else (NaN, the infinities, zero, values
-// below one, whole numbers of 2^52 and more, values that do not fit, more
-// decimals) is left to the general writer.
+// The quick writing of the everyday field values, into fields that are
+// blank. The general writers stay the rule; these are only a shorter way to
+// the same bytes for the values they take, and they leave every other value
+// to the general writers.
 #pragma once
 
 #include <bit>
@@ -21,8 +18,28 @@ namespace zeph::formats {
 // stays below 2^53 x 10^9 < 2^83, and its rounded value below 2^83.
 inline constexpr int kEverydayMostDecimals = 9;
 
-// Writes the everyday value into its field, which is blank, and returns
-// true; returns false, with the field untouched, for every other value.
+// The everyday Integer value: 0 to 9 in a field of a column or more, 10 to
+// 99 in one of two or more. Writes it and returns true; returns false, with
+// the field untouched, for every other value.
+inline bool writeEverydayInteger(std::int32_t value, std::span<char> field) {
+  const auto small = static_cast<std::uint32_t>(value);
+  if (small < 10 && !field.empty()) {
+    if (small != 0) field.back() = static_cast<char>('0' + small);  // zero stays blank
+    return true;
+  }
+  if (small < 100 && field.size() >= 2) {
+    putPair(field.data() + field.size() - 2, small);
+    return true;
+  }
+  return false;
+}
+
+// The everyday Fixed value: a normal double with a whole part of at least
+// one that fits its field beside the point and up to nine decimals, such as
+// the 12345.67890 of a frequency; not NaN, the infinities, zero, values below
+// one, whole numbers of 2^52 and more, values that do not fit, more decimals.
+// Writes it and returns true; returns false, with the field untouched, for
+// every other value.
 inline bool writeEverydayFixed(double value, int decimals, std::span<char> field) {
   __extension__ typedef unsigned __int128 Wide;
   const std::size_t width = field.size();
