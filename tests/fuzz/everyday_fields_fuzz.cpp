@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,34 +31,38 @@ bool sameReading(bool accepted, double value, bool expectedAccepted, double expe
   return !accepted || std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(expected);
 }
 
-void checkWriting(double value, std::size_t width, int decimals, std::string_view text) {
-  std::string general(width, ' ');
-  formats::writeFixedGeneral(value, decimals, general);
-  std::string whole(width, '#');
-  formats::formatFixed(value, decimals, whole);
-  const std::string detail = std::string(text) + " written " + whole + " by the rule " + general;
-  require(whole == general, "the writer writes what the general rule writes", detail);
-  std::string quick(width, ' ');
-  if (formats::writeEverydayFixed(value, decimals, quick)) {
-    require(quick == general, "the quick writing writes what the general rule writes", detail + " quick " + quick);
+// One value written into a field of `width` columns by the general rule
+// (into a blank field), by the writer as a whole (into a field of '#', which
+// it must blank itself), and by the quick writing (into a blank field, which
+// it must leave as it is when it declines).
+template <typename General, typename Whole, typename Quick>
+void checkWriting(std::size_t width, General general, Whole whole, Quick quick, std::string_view text) {
+  std::string byRule(width, ' ');
+  general(byRule);
+  std::string byWhole(width, '#');
+  whole(byWhole);
+  const std::string detail = std::string(text) + " written " + byWhole + " by the rule " + byRule;
+  require(byWhole == byRule, "the writer writes what the general rule writes", detail);
+  std::string byQuick(width, ' ');
+  if (quick(byQuick)) {
+    require(byQuick == byRule, "the quick writing writes what the general rule writes", detail + " quick " + byQuick);
   } else {
-    require(quick == std::string(width, ' '), "the quick writing leaves a field it declines untouched", quick);
+    require(byQuick == std::string(width, ' '), "the quick writing leaves a field it declines untouched", byQuick);
   }
 }
 
+void checkFixedWriting(double value, std::size_t width, int decimals, std::string_view text) {
+  checkWriting(
+      width, [&](std::span<char> field) { formats::writeFixedGeneral(value, decimals, field); },
+      [&](std::span<char> field) { formats::formatFixed(value, decimals, field); },
+      [&](std::span<char> field) { return formats::writeEverydayFixed(value, decimals, field); }, text);
+}
+
 void checkIntegerWriting(std::int32_t value, std::size_t width, std::string_view text) {
-  std::string general(width, ' ');
-  formats::writeIntegerGeneral(value, general);
-  std::string whole(width, '#');
-  formats::formatInteger(value, whole);
-  const std::string detail = std::string(text) + " written " + whole + " by the rule " + general;
-  require(whole == general, "the integer writer writes what the general rule writes", detail);
-  std::string quick(width, ' ');
-  if (formats::writeEverydayInteger(value, quick)) {
-    require(quick == general, "the quick integer writing writes what the general rule writes", detail + " quick " + quick);
-  } else {
-    require(quick == std::string(width, ' '), "the quick integer writing leaves a field it declines untouched", quick);
-  }
+  checkWriting(
+      width, [&](std::span<char> field) { formats::writeIntegerGeneral(value, field); },
+      [&](std::span<char> field) { formats::formatInteger(value, field); },
+      [&](std::span<char> field) { return formats::writeEverydayInteger(value, field); }, text);
 }
 
 }  // namespace
@@ -65,8 +70,9 @@ void checkIntegerWriting(std::int32_t value, std::size_t width, std::string_view
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zeph;
-  using fuzz::require;
   fuzz::Bytes bytes(data, size);
+
+  // Reading.
   const int decimals = bytes.byte() % 20;
   const std::uint8_t shape = bytes.byte();
   const std::string_view text = bytes.rest();
@@ -76,39 +82,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool generalAccepted = formats::readFixedGeneral(text, decimals, general);
   double whole = 0.0;
   const bool wholeAccepted = formats::readFixed(text, decimals, whole);
-  require(fuzz::sameReading(wholeAccepted, whole, generalAccepted, general),
+  fuzz::require(fuzz::sameReading(wholeAccepted, whole, generalAccepted, general),
           "the reader accepts, refuses and reads what the general reader does", text);
   constexpr double kUntouched = -0.5;
   double quick = kUntouched;
   if (formats::readEverydayFixed(text, decimals, quick)) {
-    require(fuzz::sameReading(true, quick, generalAccepted, general),
+    fuzz::require(fuzz::sameReading(true, quick, generalAccepted, general),
             "a text the quick reading takes reads as the general reader reads it", text);
   } else {
-    require(std::bit_cast<std::uint64_t>(quick) == std::bit_cast<std::uint64_t>(kUntouched),
+    fuzz::require(std::bit_cast<std::uint64_t>(quick) == std::bit_cast<std::uint64_t>(kUntouched),
             "the quick reading leaves the value of a text it declines untouched", text);
   }
 
   const std::size_t width = 1 + shape % 19;
   const int writtenDecimals = (shape / 19) % 20;
-  if (generalAccepted) fuzz::checkWriting(general, width, writtenDecimals, text);
+  if (generalAccepted) fuzz::checkFixedWriting(general, width, writtenDecimals, text);
   if (text.size() >= sizeof(double)) {
     double raw = 0.0;
     std::memcpy(&raw, text.data(), sizeof raw);
-    fuzz::checkWriting(raw, width, writtenDecimals, text);
+    fuzz::checkFixedWriting(raw, width, writtenDecimals, text);
   }
 
   std::int32_t generalInteger = 0;
   const bool integerAccepted = formats::readIntegerGeneral(text, generalInteger);
   std::int32_t wholeInteger = 0;
-  require(formats::readInteger(text, wholeInteger) == integerAccepted && (!integerAccepted || wholeInteger == generalInteger),
+  fuzz::require(formats::readInteger(text, wholeInteger) == integerAccepted && (!integerAccepted || wholeInteger == generalInteger),
           "the integer reader accepts, refuses and reads what the general reader does", text);
   constexpr std::int32_t kUntouchedInteger = -77;
   std::int32_t quickInteger = kUntouchedInteger;
   if (formats::readEverydayInteger(text, quickInteger)) {
-    require(integerAccepted && quickInteger == generalInteger,
+    fuzz::require(integerAccepted && quickInteger == generalInteger,
             "a text the quick integer reading takes reads as the general reader reads it", text);
   } else {
-    require(quickInteger == kUntouchedInteger, "the quick integer reading leaves a value it declines untouched", text);
+    fuzz::require(quickInteger == kUntouchedInteger, "the quick integer reading leaves a value it declines untouched", text);
   }
   const std::size_t integerWidth = shape % 13;
   if (integerAccepted) fuzz::checkIntegerWriting(generalInteger, integerWidth, text);
