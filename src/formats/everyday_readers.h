@@ -83,52 +83,54 @@ inline bool readEverydayInteger(std::string_view text, std::int32_t& value) {
 // but digits and at most one point, such as "  123.456789" or "-900.00000".
 // Reads it into `value` and returns true; returns false, with `value`
 // untouched, for every other text (blanks inside the number, an exponent, a
-// word, a filler other than a blank, more than 16 digits and point, a value
+// word, a filler other than a blank, a text of more than 16 bytes, a value
 // that one correctly rounded division cannot give). Never refuses a text:
 // each one it takes is a valid number.
 inline bool readEverydayFixed(std::string_view text, int decimals, double& value) {
   using namespace everyday;
-  __extension__ typedef unsigned __int128 Bytes16;
-
+  if (text.size() > kBytes) return false;
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
   bool negative = false;
   if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-  const std::size_t length = text.size() - at;
-  if (length > kBytes) return false;
 
-  // The digits and the point, right-aligned after '0's, which add no value.
+  // The text right-aligned after '0's, which add no value; then each byte as
+  // its distance from '0': a digit is its own value, the point 0x1E,
+  // anything else 10 or more. The blanks and the sign before the digits
+  // become zeros too: the first `cleared` of the sixteen bytes.
   char bytes[kBytes];
   std::memset(bytes, '0', kBytes);
-  std::memcpy(bytes + kBytes - length, text.data() + at, length);
-  // Byte i of the sixteen at bits 8i to 8i + 7, each as its distance from
-  // '0': a digit is its own value, the point 0x1E, anything else 10 or more.
+  std::memcpy(bytes + kBytes - text.size(), text.data(), text.size());
   constexpr std::uint64_t kZeros = '0' * kEachByte;
-  Bytes16 digits16 = Bytes16{loadLittleEndian(bytes) ^ kZeros} |
-                     Bytes16{loadLittleEndian(bytes + kWordBytes) ^ kZeros} << 64;
+  std::uint64_t first = loadLittleEndian(bytes) ^ kZeros;  // bytes 0 to 7, the most significant
+  std::uint64_t second = loadLittleEndian(bytes + kWordBytes) ^ kZeros;
+  const std::size_t cleared = kBytes - (text.size() - at);
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  first &= cleared >= kWordBytes ? 0 : kAll << (8 * cleared);
+  second &= cleared <= kWordBytes ? kAll : cleared >= kBytes ? 0 : kAll << (8 * (cleared - kWordBytes));
 
   // The first point, if there is one, is taken out: the bytes before it move
   // one place on, and a zero comes in at the front. A second point stays and
   // fails the digit check below.
   constexpr std::uint64_t kPoints = ('.' ^ '0') * kEachByte;
-  const auto firstWord = static_cast<std::uint64_t>(digits16);
-  const auto secondWord = static_cast<std::uint64_t>(digits16 >> 64);
-  unsigned point = firstZeroByte(firstWord ^ kPoints);
-  if (point == kWordBytes) point += firstZeroByte(secondWord ^ kPoints);
   int scale = decimals;
-  if (point < kBytes) {
+  if (const unsigned point = firstZeroByte(first ^ kPoints); point < kWordBytes) {
     scale = static_cast<int>(kBytes - 1 - point);
-    const Bytes16 before = (Bytes16{1} << (8 * point)) - 1;
-    const Bytes16 after = point == kBytes - 1 ? 0 : ~((Bytes16{1} << (8 * point + 8)) - 1);
-    digits16 = ((digits16 & before) << 8) | (digits16 & after);
+    const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;  // point < 8
+    const std::uint64_t after = point == kWordBytes - 1 ? 0 : ~((std::uint64_t{1} << (8 * point + 8)) - 1);
+    first = ((first & before) << 8) | (first & after);
+  } else if (const unsigned point2 = firstZeroByte(second ^ kPoints); point2 < kWordBytes) {
+    scale = static_cast<int>(kWordBytes - 1 - point2);
+    const std::uint64_t before = (std::uint64_t{1} << (8 * point2)) - 1;
+    const std::uint64_t after = point2 == kWordBytes - 1 ? 0 : ~((std::uint64_t{1} << (8 * point2 + 8)) - 1);
+    second = ((second & before) << 8) | (first >> 56) | (second & after);
+    first <<= 8;
   }
-  const auto lead = static_cast<std::uint64_t>(digits16);
-  const auto tail = static_cast<std::uint64_t>(digits16 >> 64);
-  if (!allBelowTen(lead) || !allBelowTen(tail)) return false;
+  if (!allBelowTen(first) || !allBelowTen(second)) return false;
 
   // A whole number of up to 2^53 is a double, and so is every power of ten
   // up to 10^22: their quotient is one correctly rounded division.
-  const std::uint64_t digits = eightDigits(lead) * 100000000u + eightDigits(tail);
+  const std::uint64_t digits = eightDigits(first) * 100000000u + eightDigits(second);
   constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << binary64::kSignificandBits;
   if (digits > kLargestExactInteger || scale < 0 || static_cast<std::size_t>(scale) >= kExactPowersOfTen.size()) {
     return false;

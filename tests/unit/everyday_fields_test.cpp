@@ -58,8 +58,8 @@ Text someText(Dice& dice) {
     text += static_cast<char>('0' + (dice.below(3) == 0 ? 0 : dice.below(10)));
   }
   if (point == digitCount) text += '.';
-  // Up to 15 digits is always below 2^53, and the point and the digits must
-  // fit the sixteen bytes taken at once.
+  // Up to 15 digits is always below 2^53; the whole text must fit the
+  // sixteen bytes taken at once.
   bool everyday = digitCount <= 15;
   if (dice.below(8) == 0 && !text.empty()) {
     static constexpr std::string_view kOthers = " .+-eEdDqQ,\t\x1e\x80/:0";
@@ -68,7 +68,7 @@ Text someText(Dice& dice) {
     everyday = false;
   }
   if (text.size() > kLongestNumericField) text.resize(kLongestNumericField);
-  return {text, everyday};
+  return {text, everyday && text.size() <= 16};
 }
 
 TEST(EverydayFixedReader, GivesWhatTheRuleGivesAndTakesTheEverydayShape) {
@@ -236,6 +236,8 @@ TEST(EverydayFixed, EdgesOfTheShape) {
       {"    ", true},              {" -", true},                {".", true},
       {"0000000000000000", true},  {"9007199254740992", true},  {"9007199254740993", false},
       {"123456789012345.", true},  {".123456789012345", true},  {"1234567890123456.", false},
+      {"       -12345.67", true},  {"  -1234567890.12", true},  {"      -12345.6789", false},
+      {"          -12.5", true},   {"   -1234.567", true},
       {"1.2.3", false},            {"1 2", false},              {"\t1", false},
       {"1E5", false},              {"1+5", false},              {"- 1", false},
       {"inf", false},              {"nan", false},              {"1,5", false},
