@@ -32,37 +32,37 @@ struct BoundField {
   using MemberType = Member;
 
   std::size_t firstColumn;
-  FieldSpec spec;
+  FieldSpec format;
   Member Record::*member;
 
   constexpr std::size_t start() const { return firstColumn - 1; }  // zero-based
-  constexpr std::size_t end() const { return start() + spec.width; }
+  constexpr std::size_t end() const { return start() + format.width; }
 };
 
 template <typename Record, typename Member>
-constexpr BoundField<Record, Member> field(std::size_t firstColumn, FieldSpec spec, Member Record::*member) {
-  return {firstColumn, spec, member};
+constexpr BoundField<Record, Member> field(std::size_t firstColumn, FieldSpec format, Member Record::*member) {
+  return {firstColumn, format, member};
 }
 
 // Whether a member of this type can hold the value of the field: a 32-bit
 // integer an Integer field, a double a Fixed field, one byte a Char field of
 // one column, an array of N bytes a Char field of N columns.
 template <typename Member>
-constexpr bool holdsField(FieldSpec spec) {
+constexpr bool holdsField(FieldSpec format) {
   if constexpr (std::is_same_v<Member, std::int32_t>) {
-    return spec.kind == FieldSpec::Kind::Integer;
+    return format.kind == FieldSpec::Kind::Integer;
   } else if constexpr (std::is_same_v<Member, double>) {
-    return spec.kind == FieldSpec::Kind::Fixed;
+    return format.kind == FieldSpec::Kind::Fixed;
   } else if constexpr (std::is_same_v<Member, char>) {
-    return spec.kind == FieldSpec::Kind::Char && spec.width == 1;
+    return format.kind == FieldSpec::Kind::Char && format.width == 1;
   } else {
-    return spec.kind == FieldSpec::Kind::Char && std::tuple_size_v<Member> == spec.width;
+    return format.kind == FieldSpec::Kind::Char && std::tuple_size_v<Member> == format.width;
   }
 }
 
 // Calls visit(std::integral_constant<std::size_t, I>{}) for each field of the
 // table in order, and stops at the first that returns false; true when none
-// did. Each call sees its field's place and spec as constants.
+// did. Each call sees its field's place and format as constants.
 template <typename Fields, typename Visit>
 constexpr bool everyField(Visit&& visit) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -79,7 +79,7 @@ constexpr bool fieldsInOrder(const Fields& fields) {
   return everyField<Fields>([&](auto index) {
     const auto& bound = std::get<decltype(index)::value>(fields);
     using Member = typename std::remove_cvref_t<decltype(bound)>::MemberType;
-    const bool fits = holdsField<Member>(bound.spec) && bound.firstColumn >= 1 && bound.spec.width >= 1 &&
+    const bool fits = holdsField<Member>(bound.format) && bound.firstColumn >= 1 && bound.format.width >= 1 &&
                       bound.start() >= end;
     end = bound.end();
     return fits;

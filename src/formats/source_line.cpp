@@ -18,8 +18,8 @@ constexpr const auto& kBound = std::get<I>(kSourceFields);
 
 constexpr bool numericFieldsFitTheReaders() {
   return everyField<SourceFields>([](auto index) {
-    const FieldSpec spec = kBound<decltype(index)::value>.spec;
-    return spec.kind == FieldSpec::Kind::Char || spec.width <= kLongestNumericField;
+    const FieldSpec format = kBound<decltype(index)::value>.format;
+    return format.kind == FieldSpec::Kind::Char || format.width <= kLongestNumericField;
   });
 }
 static_assert(numericFieldsFitTheReaders());
@@ -43,15 +43,15 @@ class SourceCursor {
   // The text of field I; the fields are asked for in order.
   template <std::size_t I>
   std::string_view text() {
-    constexpr FieldSpec kSpec = kBound<I>.spec;
+    constexpr FieldSpec kFormat = kBound<I>.format;
     if constexpr (kPlacement == Placement::InPlace) {
-      return {line_.data() + kBound<I>.start(), kSpec.width};
+      return {line_.data() + kBound<I>.start(), kFormat.width};
     } else {
       column_ += gapBefore<I>();
-      std::size_t width = kSpec.width;
+      std::size_t width = kFormat.width;
       std::size_t next = column_ + width;
       const std::size_t inLine = column_ < line_.size() ? std::min(width, line_.size() - column_) : 0;
-      if (kSpec.kind != FieldSpec::Kind::Char && inLine > 0) {
+      if (kFormat.kind != FieldSpec::Kind::Char && inLine > 0) {
         const void* comma = std::memchr(line_.data() + column_, ',', inLine);
         if (comma != nullptr) {
           width = static_cast<std::size_t>(static_cast<const char*>(comma) - (line_.data() + column_));
@@ -94,11 +94,11 @@ class SourceCursor {
 
 // The text of a field as the value of the member bound to it.
 template <typename Member>
-bool readValue(std::string_view text, FieldSpec spec, Member& value) {
+bool readValue(std::string_view text, FieldSpec format, Member& value) {
   if constexpr (std::is_same_v<Member, std::int32_t>) {
     return readInteger(text, value);
   } else if constexpr (std::is_same_v<Member, double>) {
-    return readFixed(text, spec.decimals, value);
+    return readFixed(text, format.decimals, value);
   } else {
     static_assert(std::is_same_v<Member, char>);
     value = text[0];
@@ -111,7 +111,7 @@ template <Placement kPlacement>
 bool readInOrder(SourceCursor<kPlacement>& cursor, SourceRecord& record) {
   return everyField<SourceFields>([&](auto index) {
     constexpr std::size_t kIndex = decltype(index)::value;
-    return readValue(cursor.template text<kIndex>(), kBound<kIndex>.spec, record.*kBound<kIndex>.member);
+    return readValue(cursor.template text<kIndex>(), kBound<kIndex>.format, record.*kBound<kIndex>.member);
   });
 }
 

@@ -24,11 +24,11 @@ constexpr TargetLine blankLine() {
 
 // The text of a member's value, written into its field of a blank line.
 template <typename Member>
-void writeValue(const Member& value, FieldSpec spec, std::span<char> field) {
+void writeValue(const Member& value, FieldSpec format, std::span<char> field) {
   if constexpr (std::is_same_v<Member, std::int32_t>) {
     writeInteger(value, field);
   } else if constexpr (std::is_same_v<Member, double>) {
-    writeFixed(value, spec.decimals, field);
+    writeFixed(value, format.decimals, field);
   } else if constexpr (std::is_same_v<Member, char>) {
     field[0] = value;
   } else {
@@ -43,7 +43,7 @@ void formatTargetLine(const TargetRecord& record, TargetLine& line) {
   line = kBlankLine;
   everyField<decltype(kTargetFields)>([&](auto index) {
     constexpr const auto& kBound = std::get<decltype(index)::value>(kTargetFields);
-    writeValue(record.*kBound.member, kBound.spec, std::span<char>(line.data() + kBound.start(), kBound.spec.width));
+    writeValue(record.*kBound.member, kBound.format, std::span<char>(line.data() + kBound.start(), kBound.format.width));
     return true;
   });
 }
