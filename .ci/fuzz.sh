@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(source_lines fixed_reader field_writers)
+((${#targets[@]})) || targets=(source_lines fixed_reader field_writers everyday_fields)
 build="${ZEPH_FUZZ_BUILD_DIR:-build-fuzz}"
 if [[ -n ${ZEPH_FUZZ_WORK_DIR:-} ]]; then
   work="$ZEPH_FUZZ_WORK_DIR"
@@ -59,6 +59,7 @@ for target in "${targets[@]}"; do
     source_lines) options+=(-max_len=4096 -dict=tests/fuzz/source_lines.dict) ;;
     fixed_reader) options+=(-max_len=20 -dict=tests/fuzz/fixed_reader.dict) ;;
     field_writers) options+=(-max_len=64) ;;
+    everyday_fields) options+=(-max_len=21 -dict=tests/fuzz/fixed_reader.dict) ;;
   esac
   corpus="$work/$target-corpus"
   rm -rf "$corpus"

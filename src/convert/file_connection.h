@@ -38,7 +38,7 @@ struct FileConnection {
 // Of a line, only the columns the source layout reads are ever looked at,
 // and one byte more: a CR there is not the line's own end when the line is
 // longer.
-inline constexpr std::size_t kKeptLineBytes = formats::layoutColumns(formats::kSourceLayout) + 1;
+inline constexpr std::size_t kKeptLineBytes = formats::kSourceColumns + 1;
 
 // The source (unit 55): the bytes read and not yet delivered as lines.
 struct SourceFile : FileConnection {

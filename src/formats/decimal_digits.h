@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/powers_of_ten.h"
+
 namespace zeph::formats {
 
 // "00" to "99".
@@ -24,17 +26,6 @@ inline void putPair(char* at, std::uint64_t pair) {
   at[0] = kDigitPairs[2 * pair];
   at[1] = kDigitPairs[2 * pair + 1];
 }
-
-// 10^0 to 10^19, every power of ten a 64-bit whole number holds.
-inline constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
 
 // Whether all decimal digits of `value` (zero has one) fit in `columns`
 // columns: below 10^columns. A comparison, with no digit counted.

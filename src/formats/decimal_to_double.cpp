@@ -6,15 +6,16 @@
 #include <cmath>
 #include <limits>
 
+#include "formats/binary64.h"
+#include "formats/powers_of_ten.h"
+
 namespace zeph::formats {
 namespace {
 
-// The powers of ten that a double holds exactly. Scaling an exactly held
-// integer by one of them is a single correctly rounded operation.
-constexpr std::array<double, 23> kExactPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+// Every whole number up to 2^53 is a double; scaled by an exact power of ten
+// it gives the correctly rounded value in one operation.
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << binary64::kSignificandBits;
+constexpr int kExactDecades = static_cast<int>(kExactPowersOfTen.size()) - 1;
 
 // Outside these bounds the result is decided by the digit count alone: at
 // least 10^309 overflows, below 10^-324 rounds to zero (under half of the
@@ -131,25 +132,30 @@ class BigNatural {
   int size_ = 0;
 };
 
+constexpr int kWordBits = 64;
+constexpr int kTopBit = kWordBits - 1;
+constexpr std::uint64_t kHalfWord = std::uint64_t{1} << kTopBit;
+
 // Rounds (significand + a fraction that is non-zero when `sticky`) x 2^binaryExponent
 // to the nearest double, ties to even, subnormals included; +infinity on overflow.
 double roundToDouble(std::uint64_t significand, int binaryExponent, bool sticky) {
   const int leadingZeros = std::countl_zero(significand);
   significand <<= leadingZeros;
   binaryExponent -= leadingZeros;
-  const int topExponent = binaryExponent + 63;
-  if (topExponent > 1023) return kInfinity;
+  const int topExponent = binaryExponent + kTopBit;
+  if (topExponent > binary64::kMaxExponent) return kInfinity;
 
   // Bits below the last place a double can hold at this magnitude.
-  const int dropped = topExponent >= -1022 ? 11 : -1074 - binaryExponent;
-  if (dropped > 64) return 0.0;
+  const int dropped = topExponent >= binary64::kMinNormalExponent ? kWordBits - binary64::kSignificandBits
+                                                                  : binary64::kSubnormalUnitExponent - binaryExponent;
+  if (dropped > kWordBits) return 0.0;
   std::uint64_t kept;
   bool aboveHalf;
   bool exactHalf;
-  if (dropped == 64) {
+  if (dropped == kWordBits) {
     kept = 0;
-    aboveHalf = significand > (std::uint64_t{1} << 63) || (significand == (std::uint64_t{1} << 63) && sticky);
-    exactHalf = significand == (std::uint64_t{1} << 63) && !sticky;
+    aboveHalf = significand > kHalfWord || (significand == kHalfWord && sticky);
+    exactHalf = significand == kHalfWord && !sticky;
   } else {
     kept = significand >> dropped;
     const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
@@ -171,7 +177,7 @@ int decimalDigitCount(std::uint64_t value) {
 
 double decimalToDouble(std::uint64_t digits, int exponent10) {
   if (digits == 0) return 0.0;
-  if (digits <= kLargestExactInteger && exponent10 >= -22 && exponent10 <= 22) {
+  if (digits <= kLargestExactInteger && exponent10 >= -kExactDecades && exponent10 <= kExactDecades) {
     const double whole = static_cast<double>(digits);
     return exponent10 >= 0 ? whole * kExactPowersOfTen[exponent10] : whole / kExactPowersOfTen[-exponent10];
   }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/binary64.h"
+#include "formats/powers_of_ten.h"
+
 namespace zeph::formats {
 namespace {
 
@@ -19,21 +22,17 @@ void writeWord(std::string_view word, std::span<char> field) {
   std::memcpy(field.data(), word.data(), word.size());
 }
 
-constexpr std::array<double, 23> kPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // |value| x 10^decimals rounded to a whole number, exact halves away from
 // zero. The double is significand x 2^exponent exactly, so the scaled value
 // is an integer times a power of two, and its rounding is a shift.
 Wide scaleAndRound(double magnitude, int decimals) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const auto biasedExponent = static_cast<int>(bits >> 52);
-  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
-  int exponent = -1074;  // subnormal
+  const auto biasedExponent = static_cast<int>(bits >> binary64::kFractionBits);
+  std::uint64_t significand = bits & binary64::kFractionMask;
+  int exponent = binary64::kSubnormalUnitExponent;
   if (biasedExponent != 0) {
-    significand |= std::uint64_t{1} << 52;
-    exponent = biasedExponent - 1075;
+    significand |= binary64::kHiddenBit;
+    exponent = biasedExponent - binary64::kUnitExponentOffset;
   }
   const Wide scaled = Wide{significand} * kWholePowersOfTen[decimals];
   if (exponent >= 0) return scaled << exponent;
@@ -48,7 +47,7 @@ Wide scaleAndRound(double magnitude, int decimals) {
 
 }  // namespace
 
-void writeFixed(double value, int decimals, std::span<char> field) {
+void writeFixedGeneral(double value, int decimals, std::span<char> field) {
   const std::size_t width = field.size();
   assert(width <= 19 && decimals >= 0 && decimals <= 19);
   if (std::isnan(value)) return writeWord(" NaN", field);
@@ -56,7 +55,7 @@ void writeFixed(double value, int decimals, std::span<char> field) {
   const double magnitude = std::fabs(value);
   // More whole digits than the field has columns, or no room for the point
   // and the decimals: no rounding can save it.
-  if (magnitude >= kPowersOfTen[width] || static_cast<std::size_t>(decimals) + 1 > width) {
+  if (magnitude >= kExactPowersOfTen[width] || static_cast<std::size_t>(decimals) + 1 > width) {
     return fillField(field, '*');
   }
 

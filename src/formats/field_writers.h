@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "formats/decimal_digits.h"
+#include "formats/everyday_writers.h"
 
 namespace zeph::formats {
 
@@ -21,11 +22,10 @@ inline void fillField(std::span<char> field, char byte) {
   for (char& column : field) column = byte;
 }
 
-// Right-justified decimal; zero is written as blanks. Defined here, like the
-// other rules' first steps, because it runs for most fields of every line:
-// each call is compiled for the width of its field.
-inline void formatInteger(std::int32_t value, std::span<char> field) {
-  fillField(field, ' ');
+// The rule of formatInteger, written into a field that is already blank.
+// Defined here, like the other rules' first steps, because it runs for most
+// fields of every line: each call is compiled for the width of its field.
+inline void writeIntegerGeneral(std::int32_t value, std::span<char> field) {
   if (value == 0) return;
   auto magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
@@ -35,8 +35,28 @@ inline void formatInteger(std::int32_t value, std::span<char> field) {
   if (value < 0) first[-1] = '-';
 }
 
-// The text of formatFixed, written into a field that is already blank.
-void writeFixed(double value, int decimals, std::span<char> field);
+// The text of formatInteger, written into a field that is already blank: the
+// everyday value by the quick writing, which gives what the rule gives, and
+// every other value by the rule itself.
+inline void writeInteger(std::int32_t value, std::span<char> field) {
+  if (!writeEverydayInteger(value, field)) writeIntegerGeneral(value, field);
+}
+
+// Right-justified decimal; zero is written as blanks.
+inline void formatInteger(std::int32_t value, std::span<char> field) {
+  fillField(field, ' ');
+  writeInteger(value, field);
+}
+
+// The rule of formatFixed, written into a field that is already blank.
+void writeFixedGeneral(double value, int decimals, std::span<char> field);
+
+// The text of formatFixed, written into a field that is already blank: the
+// everyday value by the quick writing, which gives what the rule gives, and
+// every other value by the rule itself.
+inline void writeFixed(double value, int decimals, std::span<char> field) {
+  if (!writeEverydayFixed(value, decimals, field)) writeFixedGeneral(value, decimals, field);
+}
 
 // Right-justified fixed point with `decimals` decimals, rounded from the
 // double's exact value, exact halves away from zero. The point is always

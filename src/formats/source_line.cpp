@@ -3,36 +3,71 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 
 #include "formats/field_readers.h"
 
 namespace zeph::formats {
 namespace {
 
+using SourceFields = decltype(kSourceFields);
+
+template <std::size_t I>
+constexpr const auto& kBound = std::get<I>(kSourceFields);
+
 constexpr bool numericFieldsFitTheReaders() {
-  for (const FieldSpec& fieldSpec : kSourceLayout) {
-    if (fieldSpec.kind != FieldSpec::Kind::Skip && fieldSpec.width > kLongestNumericField) return false;
-  }
-  return true;
+  return everyField<SourceFields>([](auto index) {
+    const FieldSpec format = kBound<decltype(index)::value>.format;
+    return format.kind == FieldSpec::Kind::Char || format.width <= kLongestNumericField;
+  });
 }
 static_assert(numericFieldsFitTheReaders());
 
-// Walks the source layout over one line. The columns past the end of the
-// line read as blanks; a comma in a numeric field ends that field early.
+// Where a field's text is found in a line.
+enum class Placement {
+  // The line covers every column it is read from, and each field stands at
+  // its own columns: the everyday line, read in place.
+  InPlace,
+  // A comma in a numeric field ends it early and moves every later field to
+  // the left; the columns past the end of the line read as blanks.
+  Shifting,
+};
+
+// Walks the source fields over one line, in table order.
+template <Placement kPlacement>
 class SourceCursor {
  public:
   explicit SourceCursor(std::string_view line) : line_(line) {}
 
-  bool read(std::int32_t& value) { return readInteger(nextText(FieldSpec::Kind::Integer), value); }
+  // The text of field I; the fields are asked for in order.
+  template <std::size_t I>
+  std::string_view text() {
+    constexpr FieldSpec kFormat = kBound<I>.format;
+    if constexpr (kPlacement == Placement::InPlace) {
+      return {line_.data() + kBound<I>.start(), kFormat.width};
+    } else {
+      column_ += gapBefore<I>();
+      std::size_t width = kFormat.width;
+      std::size_t next = column_ + width;
+      const std::size_t inLine = column_ < line_.size() ? std::min(width, line_.size() - column_) : 0;
+      if (kFormat.kind != FieldSpec::Kind::Char && inLine > 0) {
+        const void* comma = std::memchr(line_.data() + column_, ',', inLine);
+        if (comma != nullptr) {
+          width = static_cast<std::size_t>(static_cast<const char*>(comma) - (line_.data() + column_));
+          next = column_ + width + 1;
+        }
+      }
+      const std::size_t start = column_;
+      column_ = next;
+      lastStart_ = start;
+      if (start + width <= line_.size()) return lastText_ = line_.substr(start, width);
 
-  bool read(double& value) {
-    const std::string_view text = nextText(FieldSpec::Kind::Fixed);
-    return readFixed(text, kSourceLayout[field_ - 1].decimals, value);
-  }
-
-  bool read(char& value) {
-    value = nextText(FieldSpec::Kind::Char)[0];
-    return true;
+      // The field reaches past the end of the line: read it from a blank-filled copy.
+      std::fill_n(padded_, width, ' ');
+      if (inLine > 0) std::memcpy(padded_, line_.data() + start, inLine);
+      return lastText_ = {padded_, width};
+    }
   }
 
   // The last field read: its first column (zero-based) and its text as read.
@@ -40,90 +75,58 @@ class SourceCursor {
   std::string_view lastText() const { return lastText_; }
 
  private:
-  // The text of the next data field, after the skips before it.
-  std::string_view nextText(FieldSpec::Kind kind) {
-    while (kSourceLayout[field_].kind == FieldSpec::Kind::Skip) column_ += kSourceLayout[field_++].width;
-    const FieldSpec fieldSpec = kSourceLayout[field_++];
-    assert(fieldSpec.kind == kind);
-
-    std::size_t width = fieldSpec.width;
-    std::size_t next = column_ + width;
-    const std::size_t inLine = column_ < line_.size() ? std::min(width, line_.size() - column_) : 0;
-    if (kind != FieldSpec::Kind::Char && inLine > 0) {
-      const void* comma = std::memchr(line_.data() + column_, ',', inLine);
-      if (comma != nullptr) {
-        width = static_cast<std::size_t>(static_cast<const char*>(comma) - (line_.data() + column_));
-        next = column_ + width + 1;
-      }
+  // The columns between field I and the one before it, or the line's start.
+  template <std::size_t I>
+  static constexpr std::size_t gapBefore() {
+    if constexpr (I == 0) {
+      return kBound<I>.start();
+    } else {
+      return kBound<I>.start() - kBound<I - 1>.end();
     }
-    const std::size_t start = column_;
-    column_ = next;
-    lastStart_ = start;
-    if (start + width <= line_.size()) return lastText_ = line_.substr(start, width);
-
-    // The field reaches past the end of the line: read it from a blank-filled copy.
-    std::fill_n(padded_, width, ' ');
-    if (inLine > 0) std::memcpy(padded_, line_.data() + start, inLine);
-    return lastText_ = {padded_, width};
   }
 
   std::string_view line_;
   std::size_t column_ = 0;  // zero-based
-  std::size_t field_ = 0;
   std::size_t lastStart_ = 0;
   std::string_view lastText_;
   char padded_[kLongestNumericField];
 };
 
-// The everyday line: it covers every column of the layout and holds no
-// comma there, so each field stands at its own columns and is read in place.
-class PlacedCursor {
- public:
-  explicit PlacedCursor(std::string_view line) : line_(line) {}
-
-  bool read(std::int32_t& value) { return readInteger(nextText(), value); }
-  bool read(double& value) {
-    const std::string_view text = nextText();
-    return readFixed(text, kPlacedFields[field_ - 1].fieldSpec.decimals, value);
-  }
-  bool read(char& value) {
-    value = nextText()[0];
+// The text of a field as the value of the member bound to it.
+template <typename Member>
+bool readValue(std::string_view text, FieldSpec format, Member& value) {
+  if constexpr (std::is_same_v<Member, std::int32_t>) {
+    return readInteger(text, value);
+  } else if constexpr (std::is_same_v<Member, double>) {
+    return readFixed(text, format.decimals, value);
+  } else {
+    static_assert(std::is_same_v<Member, char>);
+    value = text[0];
     return true;
   }
+}
 
-  static bool fits(std::string_view line) {
-    return line.size() >= kColumns && std::memchr(line.data(), ',', kColumns) == nullptr;
-  }
-
- private:
-  static constexpr auto kPlacedFields = placeDataFields(kSourceLayout);
-  static constexpr std::size_t kColumns = layoutColumns(kSourceLayout);
-
-  std::string_view nextText() {
-    const PlacedField& field = kPlacedFields[field_++];
-    return {line_.data() + field.column, field.fieldSpec.width};
-  }
-
-  std::string_view line_;
-  std::size_t field_ = 0;
-};
-
-// The fields in layout order; the first one that cannot be read ends the line.
-template <typename Cursor>
-bool readInOrder(Cursor& cursor, SourceRecord& record) {
-  return cursor.read(record.firstJ) && cursor.read(record.firstKa) && cursor.read(record.firstKc) &&
-         cursor.read(record.secondJ) && cursor.read(record.secondKa) && cursor.read(record.secondKc) &&
-         cursor.read(record.spareDigit) && cursor.read(record.symmetry) && cursor.read(record.frequency);
+// The fields in table order; the first one that cannot be read ends the line.
+template <Placement kPlacement>
+bool readInOrder(SourceCursor<kPlacement>& cursor, SourceRecord& record) {
+  return everyField<SourceFields>([&](auto index) {
+    constexpr std::size_t kIndex = decltype(index)::value;
+    return readValue(cursor.template text<kIndex>(), kBound<kIndex>.format, record.*kBound<kIndex>.member);
+  });
 }
 
 }  // namespace
 
 bool readSourceFields(std::string_view line, SourceRecord& record) {
-  if (PlacedCursor::fits(line)) {
-    PlacedCursor cursor(line);
-    return readInOrder(cursor, record);
+  // A line that covers every column is first read in place. A comma in a
+  // numeric field is no byte of any number, so when every field reads in
+  // place none holds a comma and nothing has moved: the reading stands. Any
+  // other outcome is settled by the cursor that follows the shifts.
+  if (line.size() >= kSourceColumns) {
+    SourceCursor<Placement::InPlace> inPlace(line);
+    if (readInOrder(inPlace, record)) return true;
   }
-  SourceCursor cursor(line);
+  SourceCursor<Placement::Shifting> cursor(line);
   return readInOrder(cursor, record);
 }
 
@@ -131,7 +134,7 @@ std::optional<UnreadableField> locateUnreadableField(std::string_view line) {
   // Read again by the cursor that follows every shift, keeping where each
   // field stood; every line is read by it as by the in-place one. Only a
   // failed line pays for this.
-  SourceCursor cursor(line);
+  SourceCursor<Placement::Shifting> cursor(line);
   SourceRecord record;
   if (readInOrder(cursor, record)) return std::nullopt;
   UnreadableField field;

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "formats/field_readers.h"
 #include "formats/layout.h"
@@ -12,17 +13,24 @@
 
 namespace zeph::formats {
 
-inline constexpr std::array<FieldSpec, 18> kSourceLayout = {
-    skip(6),       integerField(2),  // firstJ
-    skip(1),       integerField(2),  // firstKa
-    skip(1),       integerField(2),  // firstKc
-    skip(1),       integerField(2),  // secondJ
-    skip(1),       integerField(2),  // secondKa
-    skip(1),       integerField(2),  // secondKc
-    skip(3),       integerField(1),  // spareDigit
-    skip(4),       charField(1),     // symmetry
-    skip(24),      fixedField(10, 7),  // frequency
+// Each field of a source line, its columns and the member it is read into.
+// Reading walks this table in order; a comma that cuts a field short moves
+// every later field to the left.
+inline constexpr std::tuple kSourceFields = {
+    field(7, integerField(2), &SourceRecord::firstJ),
+    field(10, integerField(2), &SourceRecord::firstKa),
+    field(13, integerField(2), &SourceRecord::firstKc),
+    field(16, integerField(2), &SourceRecord::secondJ),
+    field(19, integerField(2), &SourceRecord::secondKa),
+    field(22, integerField(2), &SourceRecord::secondKc),
+    field(27, integerField(1), &SourceRecord::spareDigit),
+    field(32, charField(1), &SourceRecord::symmetry),
+    field(57, fixedField(10, 7), &SourceRecord::frequency),
 };
+static_assert(fieldsInOrder(kSourceFields));
+
+// The columns a source line is read from; anything after them is never looked at.
+inline constexpr std::size_t kSourceColumns = coveredColumns(kSourceFields);
 
 // Reads the line (without its line end) through the source layout. False
 // when a field's text is not the value its field asks for; the record is

@@ -1,17 +1,19 @@
 #include "formats/target_line.h"
 
+#include <span>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 #include "formats/field_writers.h"
 
 namespace zeph::formats {
 namespace {
 
-static_assert(layoutColumns(kTargetLayout) == kTargetColumns);
-static_assert(kTargetLayout.back().kind != FieldSpec::Kind::Skip, "the line ends with a data field");
+static_assert(coveredColumns(kTargetFields) == kTargetColumns, "the last field ends the line");
 
-// Every column blank and the line end in place: the skipped columns need no
-// further work, and each field is written over its own columns.
+// Every column blank and the line end in place: the columns between the
+// fields need no further work, and each field is written over its own columns.
 constexpr TargetLine blankLine() {
   TargetLine line{};
   for (std::size_t i = 0; i < kTargetColumns; ++i) line[i] = ' ';
@@ -20,51 +22,30 @@ constexpr TargetLine blankLine() {
   return line;
 }
 
-// Puts each value of the record into the next data field of the layout.
-class TargetCursor {
- public:
-  explicit TargetCursor(TargetLine& line) : line_(line) {}
-
-  void put(std::int32_t value) { formatInteger(value, nextField()); }
-  void put(double value) {
-    const std::span<char> field = nextField();
-    formatFixed(value, kPlacedFields[field_ - 1].fieldSpec.decimals, field);
+// The text of a member's value, written into its field of a blank line.
+template <typename Member>
+void writeValue(const Member& value, FieldSpec format, std::span<char> field) {
+  if constexpr (std::is_same_v<Member, std::int32_t>) {
+    writeInteger(value, field);
+  } else if constexpr (std::is_same_v<Member, double>) {
+    writeFixed(value, format.decimals, field);
+  } else if constexpr (std::is_same_v<Member, char>) {
+    field[0] = value;
+  } else {
+    formatChar({value.data(), value.size()}, field);
   }
-  void put(char value) { formatChar({&value, 1}, nextField()); }
-  void put(const std::array<char, 6>& value) { formatChar({value.data(), value.size()}, nextField()); }
-
- private:
-  static constexpr auto kPlacedFields = placeDataFields(kTargetLayout);
-
-  std::span<char> nextField() {
-    const PlacedField& field = kPlacedFields[field_++];
-    return {line_.data() + field.column, field.fieldSpec.width};
-  }
-
-  TargetLine& line_;
-  std::size_t field_ = 0;
-};
+}
 
 }  // namespace
 
 void formatTargetLine(const TargetRecord& record, TargetLine& line) {
   static constexpr TargetLine kBlankLine = blankLine();
   line = kBlankLine;
-  TargetCursor cursor(line);
-  cursor.put(record.scaledFrequency);
-  cursor.put(record.leadZero);
-  cursor.put(record.firstJ);
-  cursor.put(record.firstKa);
-  cursor.put(record.firstSign);
-  cursor.put(record.firstJPlusOne);
-  cursor.put(record.midZero);
-  cursor.put(record.secondJ);
-  cursor.put(record.secondKa);
-  cursor.put(record.secondSign);
-  cursor.put(record.secondJPlusOne);
-  cursor.put(record.fixedOne);
-  cursor.put(record.fixedCode);
-  cursor.put(record.blankTail);
+  everyField<decltype(kTargetFields)>([&](auto index) {
+    constexpr const auto& kBound = std::get<decltype(index)::value>(kTargetFields);
+    writeValue(record.*kBound.member, kBound.format, std::span<char>(line.data() + kBound.start(), kBound.format.width));
+    return true;
+  });
 }
 
 }  // namespace zeph::formats

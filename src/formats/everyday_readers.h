@@ -1,0 +1,148 @@
+// The quick reading of the everyday field texts. The general readers stay
+// the rule; these are only a faster way to the same result for the texts
+// they take, and they leave every other text to the general readers.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "formats/binary64.h"
+#include "formats/powers_of_ten.h"
+
+namespace zeph::formats {
+namespace everyday {
+
+// Sixteen bytes are taken at once, as two 64-bit words.
+inline constexpr std::size_t kBytes = 16;
+inline constexpr std::size_t kWordBytes = 8;
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// Eight bytes from memory with the first byte in the lowest 8 bits, on any
+// machine: memcpy makes the load safe at any alignment, and on a big-endian
+// machine the bytes are reversed into this order.
+inline std::uint64_t loadLittleEndian(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t reversed = 0;
+    for (std::size_t i = 0; i < sizeof word; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    word = reversed;
+  }
+  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+  return word;
+}
+
+// Whether every byte of the word is below 10. A byte of 0x8A or more may
+// carry into the byte above it and refuse that one too; that only sends an
+// invalid text to the general reader a step sooner, never lets one through.
+inline bool allBelowTen(std::uint64_t word) { return (((word + 0x76 * kEachByte) | word) & kHighBits) == 0; }
+
+// The number whose eight decimal digits are the bytes of the word (each
+// below 10), the first (lowest) byte the most significant: neighbouring
+// digits are joined in pairs, the pairs in fours, the fours in one.
+inline std::uint64_t eightDigits(std::uint64_t word) {
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+}
+
+// The byte index (0 to 7) of the first byte of the word that is zero, or 8
+// when none is. Only the lowest flag is exact, and only that one is used.
+inline unsigned firstZeroByte(std::uint64_t word) {
+  const std::uint64_t flags = (word - kEachByte) & ~word & kHighBits;
+  return static_cast<unsigned>(std::countr_zero(flags)) / 8;
+}
+
+}  // namespace everyday
+
+// The everyday Integer text: blanks, then nothing but digits, at most nine.
+// Reads it into `value` and returns true; returns false, with `value`
+// untouched, for every other text (a sign, blanks among the digits, any
+// other byte, more digits).
+inline bool readEverydayInteger(std::string_view text, std::int32_t& value) {
+  constexpr std::size_t kMostDigits = 9;  // below 2^31 whatever they are
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (text.size() - at > kMostDigits) return false;
+  std::int32_t number = 0;
+  for (; at < text.size(); ++at) {
+    const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+    if (digit >= 10) return false;
+    number = number * 10 + static_cast<std::int32_t>(digit);
+  }
+  value = number;
+  return true;
+}
+
+// The everyday Fixed text: leading blanks, an optional sign, then nothing
+// but digits and at most one point, such as "  123.456789" or "-900.00000".
+// Reads it into `value` and returns true; returns false, with `value`
+// untouched, for every other text (blanks inside the number, an exponent, a
+// word, a filler other than a blank, a text of more than 16 bytes, a value
+// that one correctly rounded division cannot give). Never refuses a text:
+// each one it takes is a valid number.
+inline bool readEverydayFixed(std::string_view text, int decimals, double& value) {
+  using namespace everyday;
+  if (text.size() > kBytes) return false;
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+
+  // The text right-aligned after '0's, which add no value; then each byte as
+  // its distance from '0': a digit is its own value, the point 0x1E,
+  // anything else 10 or more. The blanks and the sign before the digits
+  // become zeros too: the first `cleared` of the sixteen bytes.
+  char bytes[kBytes];
+  std::memset(bytes, '0', kBytes);
+  std::memcpy(bytes + kBytes - text.size(), text.data(), text.size());
+  constexpr std::uint64_t kZeros = '0' * kEachByte;
+  std::uint64_t first = loadLittleEndian(bytes) ^ kZeros;  // bytes 0 to 7, the most significant
+  std::uint64_t second = loadLittleEndian(bytes + kWordBytes) ^ kZeros;
+  const std::size_t cleared = kBytes - (text.size() - at);
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  first &= cleared >= kWordBytes ? 0 : kAll << (8 * cleared);
+  second &= cleared <= kWordBytes ? kAll : cleared >= kBytes ? 0 : kAll << (8 * (cleared - kWordBytes));
+
+  // The first point, if there is one, is taken out: the bytes before it move
+  // one place on, and a zero comes in at the front. A second point stays and
+  // fails the digit check below.
+  constexpr std::uint64_t kPoints = ('.' ^ '0') * kEachByte;
+  int scale = decimals;
+  if (const unsigned point = firstZeroByte(first ^ kPoints); point < kWordBytes) {
+    scale = static_cast<int>(kBytes - 1 - point);
+    const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;  // point < 8
+    const std::uint64_t after = point == kWordBytes - 1 ? 0 : ~((std::uint64_t{1} << (8 * point + 8)) - 1);
+    first = ((first & before) << 8) | (first & after);
+  } else if (const unsigned point2 = firstZeroByte(second ^ kPoints); point2 < kWordBytes) {
+    scale = static_cast<int>(kWordBytes - 1 - point2);
+    const std::uint64_t before = (std::uint64_t{1} << (8 * point2)) - 1;
+    const std::uint64_t after = point2 == kWordBytes - 1 ? 0 : ~((std::uint64_t{1} << (8 * point2 + 8)) - 1);
+    second = ((second & before) << 8) | (first >> 56) | (second & after);
+    first <<= 8;
+  }
+  if (!allBelowTen(first) || !allBelowTen(second)) return false;
+
+  // A whole number of up to 2^53 is a double, and so is every power of ten
+  // up to 10^22: their quotient is one correctly rounded division.
+  const std::uint64_t digits = eightDigits(first) * 100000000u + eightDigits(second);
+  constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << binary64::kSignificandBits;
+  if (digits > kLargestExactInteger || scale < 0 || static_cast<std::size_t>(scale) >= kExactPowersOfTen.size()) {
+    return false;
+  }
+  // A mantissa of zeros is +0.0, whatever its sign.
+  if (digits == 0) {
+    value = 0.0;
+    return true;
+  }
+  const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[static_cast<std::size_t>(scale)];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace zeph::formats
