@@ -190,7 +190,11 @@ double decimalToDouble(std::uint64_t digits, int exponent10) {
     BigNatural product(digits);
     product.multiplyByPowerOfTen(exponent10);
     const int length = product.bitLength();
-    if (length <= 64) return roundToDouble(product.low64(), 0, false);
+    // The whole product fits one word: it is the significand itself, with
+    // nothing below it.
+    constexpr int kUnscaled = 0;
+    constexpr bool kNothingBelow = false;
+    if (length <= 64) return roundToDouble(product.low64(), kUnscaled, kNothingBelow);
     bool sticky = false;
     const std::uint64_t top = product.topSixtyFourBits(sticky);
     return roundToDouble(top, length - 64, sticky);
