@@ -29,14 +29,7 @@ mkdir -p "$work"
 trap '((keep_work)) || rm -rf "$work"' EXIT
 
 # libFuzzer comes with clang's runtime libraries.
-missing=()
-for package in cmake clang-14 libclang-rt-14-dev; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash .ci/install-missing.sh cmake clang-14 libclang-rt-14-dev
 
 # A build directory configured with another compiler cannot be switched over.
 if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14$' "$build/CMakeCache.txt"; then

@@ -17,14 +17,7 @@ build="${ZEPH_INSTALL_BUILD_DIR:-build}"
 
 # dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; man-db and
 # groff-base render the manual page.
-missing=()
-for package in cmake g++ dpkg-dev man-db groff-base; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash .ci/install-missing.sh cmake g++ dpkg-dev man-db groff-base
 
 work=$(mktemp -d /tmp/zeph-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT

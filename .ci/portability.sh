@@ -26,18 +26,11 @@ native_build="${ZEPH_NATIVE_BUILD_DIR:-build}"
 # fuzz targets run on.
 fuzz_processor=s390x
 
-missing=()
-for package in cmake g++ libgtest-dev googletest qemu-user; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
+compilers=()
 for processor in "${processors[@]}"; do
-  package="g++-$processor-linux-gnu"
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  compilers+=("g++-$processor-linux-gnu")
 done
-if ((${#missing[@]})); then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash .ci/install-missing.sh cmake g++ libgtest-dev googletest qemu-user "${compilers[@]}"
 
 work=$(mktemp -d /tmp/zeph-portability.XXXXXX)
 trap 'rm -rf "$work"' EXIT

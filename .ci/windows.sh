@@ -11,14 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-missing=()
-for package in cmake g++ libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash .ci/install-missing.sh cmake g++ libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64
 
 # Wine's own chatter would mix with the standard error the tests compare.
 export WINEDEBUG=-all
