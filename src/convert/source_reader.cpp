@@ -57,7 +57,8 @@ bool readSourceLine(SourceFile& source, formats::SourceRecord& record) {
     return false;
   }
   ++source.linesRead;
-  record = formats::SourceRecord{};
+  // Every member is set by a line that reads, so the record is not cleared
+  // first; a line that does not read ends the run.
   if (!formats::readSourceFields(*line, record)) reportUnreadableField(source, *line);
   return true;
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "formats/powers_of_ten.h"
 
@@ -55,6 +57,34 @@ inline std::uint64_t takeLowDigits(std::uint64_t value, int count, char*& at) {
     value /= 10;
   }
   return value;
+}
+
+// The eight decimal digits of `value` (below 10^8), leading zeros included,
+// as the bytes of one word in text order: the first digit in the lowest 8
+// bits. Worked on in lanes, with no chain of divisions: the two halves of
+// four digits in 32-bit lanes, their pairs in 16-bit lanes, the single
+// digits in bytes. Each lane's quotient is a multiplication and a shift,
+// exact for every value the lane can hold (x / 100 as x * 10486 >> 20 for
+// x below 10^4, x / 10 as x * 103 >> 10 for x below 100), and no lane's
+// product reaches the lane above it.
+inline std::uint64_t eightDigitText(std::uint32_t value) {
+  const std::uint64_t fours = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007Fu;
+  const std::uint64_t pairs = ((fours - hundreds * 100) << 16) | hundreds;
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
+  return (((pairs - tens * 10) << 8) | tens) | 0x3030303030303030u;
+}
+
+// Stores the eight bytes of a word in text order, the lowest 8 bits first,
+// on any machine: on a big-endian one the bytes are reversed first.
+inline void storeTextOrder(std::uint64_t word, char* at) {
+  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t reversed = 0;
+    for (std::size_t i = 0; i < sizeof word; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    word = reversed;
+  }
+  std::memcpy(at, &word, sizeof word);
 }
 
 }  // namespace zeph::formats

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "formats/binary64.h"
@@ -18,9 +19,10 @@ namespace zeph::formats {
 // stays below 2^53 x 10^9 < 2^83, and its rounded value below 2^83.
 inline constexpr int kEverydayMostDecimals = 9;
 
-// The everyday Integer value: 0 to 9 in a field of a column or more, 10 to
-// 99 in one of two or more. Writes it and returns true; returns false, with
-// the field untouched, for every other value.
+// The everyday Integer value: 0 to 9999 in a field with a column for each
+// of its digits, such as a quantum number or a four-digit code. Writes it
+// and returns true; returns false, with the field untouched, for every other
+// value.
 inline bool writeEverydayInteger(std::int32_t value, std::span<char> field) {
   const auto small = static_cast<std::uint32_t>(value);
   if (small < 10 && !field.empty()) {
@@ -31,7 +33,52 @@ inline bool writeEverydayInteger(std::int32_t value, std::span<char> field) {
     putPair(field.data() + field.size() - 2, small);
     return true;
   }
+  if (small < 10000 && digitsFit(small, field.size())) {  // 100 to 9999 here
+    char* const end = field.data() + field.size();
+    const std::uint32_t high = small / 100;
+    putPair(end - 2, small % 100);
+    if (high >= 10) {
+      putPair(end - 4, high);
+    } else {
+      end[-3] = static_cast<char>('0' + high);
+    }
+    return true;
+  }
   return false;
+}
+
+// The digits one word holds as text.
+inline constexpr std::size_t kWordDigits = 8;
+// The widest field the composed writing below fills.
+inline constexpr std::size_t kComposedColumns = 24;
+
+// Writes the text of a fixed-point value, whole part and decimals each below
+// 10^8, right-justified into a field of up to kComposedColumns columns that
+// has room for it. The text is composed word by word at the end of a
+// 32-byte scratch line, each word stored whole even where a later one
+// overwrites part of it, and the field's columns are then copied in one go:
+// blanks, the sign, the whole digits, the point, the decimals.
+inline void composeFixed(std::uint64_t whole, std::uint64_t fraction, int decimals, bool negative,
+                         std::span<char> field) {
+  constexpr std::size_t kEnd = 32;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+  constexpr std::uint64_t kZeros = 0x3030303030303030u;
+  const auto places = static_cast<std::size_t>(decimals);
+  char text[kEnd];
+  storeTextOrder(kBlanks, text + kEnd - 3 * kWordDigits);
+  storeTextOrder(kBlanks, text + kEnd - 2 * kWordDigits);
+  // The decimals are the last `places` digits of the fraction's eight.
+  storeTextOrder(eightDigitText(static_cast<std::uint32_t>(fraction)), text + kEnd - kWordDigits);
+  // The whole part's eight digits end before the point; its leading zeros,
+  // the bytes below its first nonzero digit, become blanks ('0' less 0x10).
+  const std::uint64_t wholeText = eightDigitText(static_cast<std::uint32_t>(whole));
+  const auto leadingZeros = static_cast<std::size_t>(std::countr_zero(wholeText ^ kZeros)) / 8;  // whole >= 1
+  const std::uint64_t leadingBytes = (std::uint64_t{1} << (8 * leadingZeros)) - 1;
+  char* const wholeAt = text + kEnd - 1 - places - kWordDigits;
+  storeTextOrder(wholeText & ~(leadingBytes & (kZeros ^ kBlanks)), wholeAt);
+  wholeAt[kWordDigits] = '.';
+  if (negative) (wholeAt + leadingZeros)[-1] = '-';
+  std::memcpy(field.data(), text + kEnd - field.size(), field.size());
 }
 
 // The everyday Fixed value: a normal double with a whole part of at least
@@ -59,14 +106,21 @@ inline bool writeEverydayFixed(double value, int decimals, std::span<char> field
 
   // |value| x 10^decimals rounded, exact halves away from zero: the whole
   // part of the exact product, plus one when the first bit dropped is set.
+  // Kept with one bit more, that part is twice itself plus that bit; adding
+  // one and halving gives both at once, with a single wide shift.
   const Wide scaled = Wide{significand} * kWholePowersOfTen[static_cast<std::size_t>(decimals)];
-  const Wide rounded = (scaled >> shift) + ((scaled >> (shift - 1)) & 1);
+  const Wide rounded = ((scaled >> (shift - 1)) + 1) >> 1;
   if (rounded >> 64 != 0) return false;
   const auto units = static_cast<std::uint64_t>(rounded);
   const std::uint64_t unit = kWholePowersOfTen[static_cast<std::size_t>(decimals)];
   const std::uint64_t whole = units / unit;
   if (whole == 0 || !digitsFit(whole, width - static_cast<std::size_t>(decimals) - 1 - signColumns)) return false;
 
+  if (static_cast<std::size_t>(decimals) <= kWordDigits && whole < kWholePowersOfTen[kWordDigits] &&
+      width <= kComposedColumns) {
+    composeFixed(whole, units % unit, decimals, signColumns != 0, field);
+    return true;
+  }
   char* at = field.data() + width;
   takeLowDigits(units % unit, decimals, at);
   *--at = '.';

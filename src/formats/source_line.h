@@ -32,9 +32,11 @@ static_assert(fieldsInOrder(kSourceFields));
 // The columns a source line is read from; anything after them is never looked at.
 inline constexpr std::size_t kSourceColumns = coveredColumns(kSourceFields);
 
-// Reads the line (without its line end) through the source layout. False
-// when a field's text is not the value its field asks for; the record is
-// then incomplete and must not be used.
+// Reads the line (without its line end) through the source layout. True
+// when every field reads, and then every member of the record is set, so the
+// record needs no clearing between lines. False when a field's text is not
+// the value its field asks for; the record is then incomplete and must not
+// be used.
 bool readSourceFields(std::string_view line, SourceRecord& record);
 
 // The field of a line that could not be read, where the reading met it:

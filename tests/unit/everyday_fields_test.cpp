@@ -8,10 +8,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
 
+#include "formats/decimal_digits.h"
 #include "formats/everyday_readers.h"
 #include "formats/everyday_writers.h"
 #include "formats/field_readers.h"
@@ -199,14 +201,40 @@ TEST(EverydayIntegerReader, GivesWhatTheRuleGivesAndTakesTheEverydayShape) {
   EXPECT_EQ(failures, 0);
 }
 
+// The eight digits of one word against the printed number: every value below
+// 10^5, the values around each lane's edge (a multiple of 100 or 10^4 and
+// its neighbours), and a million anywhere below 10^8.
+TEST(EightDigitText, GivesThePrintedDigits) {
+  auto check = [](std::uint32_t value) {
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%08u", value);
+    char text[8];
+    storeTextOrder(eightDigitText(value), text);
+    return std::string_view(text, 8) == std::string_view(printed, 8);
+  };
+  Dice dice(kSeed + 5);
+  int failures = 0;
+  auto expect = [&](std::uint32_t value) {
+    if (!check(value) && ++failures <= kShownFailures) ADD_FAILURE() << value;
+  };
+  for (std::uint32_t value = 0; value < 100'000; ++value) expect(value);
+  for (std::uint32_t high = 0; high < 10'000; ++high) {
+    for (const std::uint32_t low : {0u, 1u, 99u, 100u, 9899u, 9900u, 9999u}) expect(high * 10'000 + low);
+  }
+  for (int i = 0; i < 1'000'000; ++i) expect(static_cast<std::uint32_t>(dice.below(100'000'000)));
+  EXPECT_EQ(failures, 0);
+}
+
 // Integer values around the everyday ones and anywhere, in fields of no
 // column to twelve.
 TEST(EverydayIntegerWriter, GivesWhatTheRuleGivesAndTakesTheEverydayValues) {
   Dice dice(kSeed + 3);
   int failures = 0;
   for (int i = 0; i < kValues && failures < kShownFailures; ++i) {
-    const auto value = dice.below(4) == 0 ? static_cast<std::int32_t>(dice.bits())
-                                          : static_cast<std::int32_t>(dice.below(230)) - 110;
+    const int shape = dice.below(4);
+    const auto value = shape == 0   ? static_cast<std::int32_t>(dice.bits())
+                       : shape == 1 ? static_cast<std::int32_t>(dice.below(12000)) - 1000
+                                    : static_cast<std::int32_t>(dice.below(230)) - 110;
     const auto width = static_cast<std::size_t>(dice.below(13));
     std::string quick(width, ' ');
     std::string general(width, ' ');
@@ -216,7 +244,8 @@ TEST(EverydayIntegerWriter, GivesWhatTheRuleGivesAndTakesTheEverydayValues) {
       ++failures;
       ADD_FAILURE() << value << " in " << width << ": quick '" << quick << "', rule '" << general << "'";
     }
-    const bool everyday = (value >= 0 && value < 10 && width >= 1) || (value >= 10 && value < 100 && width >= 2);
+    const bool everyday = (value >= 0 && value < 10 && width >= 1) || (value >= 10 && value < 100 && width >= 2) ||
+                          (value >= 100 && value < 1000 && width >= 3) || (value >= 1000 && value < 10000 && width >= 4);
     if (everyday && !quickTaken && ++failures <= kShownFailures) {
       ADD_FAILURE() << "not taken: " << value << " in " << width;
     }

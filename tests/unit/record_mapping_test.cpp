@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace zeph::convert {
 namespace {
@@ -61,6 +62,36 @@ TEST(ParitySign, FollowsKaParityAndKcAgainstJMinusKa) {
   for (const Case& c : cases) {
     EXPECT_EQ(paritySign(c.j, c.ka, c.kc), c.sign) << c.j << ' ' << c.ka << ' ' << c.kc;
   }
+}
+
+// The rule in its plain words against the mapping, on every small state and
+// on the edges of the 32-bit range, where J - Ka and J - Ka + 1 overflow.
+TEST(ParitySign, MatchesThePlainRuleEverywhere) {
+  auto plain = [](std::int64_t j, std::int64_t ka, std::int64_t kc) {
+    const bool kaEven = ka % 2 == 0;
+    if (kc == j - ka) return kaEven ? '+' : '-';
+    if (kc == j - ka + 1) return kaEven ? '-' : '+';
+    return '\0';
+  };
+  constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
+  std::vector<std::int32_t> values;
+  for (int v = -6; v <= 6; ++v) values.push_back(v);
+  for (const std::int32_t v : {kLow, kLow + 1, kLow + 2, kHigh - 2, kHigh - 1, kHigh}) values.push_back(v);
+  int failures = 0;
+  for (const std::int32_t j : values) {
+    for (const std::int32_t ka : values) {
+      for (const std::int32_t kc : values) {
+        if (paritySign(j, ka, kc) != plain(j, ka, kc) && ++failures <= 5) ADD_FAILURE() << j << ' ' << ka << ' ' << kc;
+      }
+    }
+  }
+  // The states near the edges where a sign is given at all.
+  EXPECT_EQ(paritySign(kHigh, -1, kLow), '\0');  // J - Ka is 2^31, which 32 bits would wrap onto Kc
+  EXPECT_EQ(paritySign(kHigh, 0, kHigh), '+');
+  EXPECT_EQ(paritySign(kLow, -1, kLow + 1), '-');
+  EXPECT_EQ(paritySign(kHigh, kHigh, 1), '+');
+  EXPECT_EQ(failures, 0);
 }
 
 TEST(TargetRecord, MapsEveryField) {

@@ -41,7 +41,12 @@ constexpr Expected kWorked{3, 1, 2, 2, 0, 2, 0, 'A', 12.3456789};
 constexpr Expected kAllZero{0, 0, 0, 0, 0, 0, 0, ' ', 0.0};
 
 void expectRecord(const std::string& line, const Expected& e) {
+  // The record starts as the last line left it, never cleared in between:
+  // a line read must set every member, whatever its shape.
   SourceRecord r;
+  r.firstJ = r.firstKa = r.firstKc = r.secondJ = r.secondKa = r.secondKc = r.spareDigit = -12345;
+  r.symmetry = '#';
+  r.frequency = std::numeric_limits<double>::quiet_NaN();
   ASSERT_TRUE(readSourceFields(line, r));
   EXPECT_EQ(r.firstJ, e.firstJ);
   EXPECT_EQ(r.firstKa, e.firstKa);
