@@ -10,11 +10,12 @@ namespace {
 constexpr char kControlZ = 26;
 
 // The next line's bytes without their line feed (of a line longer than the
-// buffer, the kept ones), or nothing at the end of the file.
-std::optional<std::string_view> nextLine(SourceFile& source) {
+// buffer, the kept ones), or nothing at the end of the file. Reached when
+// the bytes held hold no whole line: once per block of the file, so it is
+// kept out of the way of the line that is already held.
+[[gnu::noinline]] std::optional<std::string_view> readUntilLine(SourceFile& source) {
   formats::LineBuffer& pending = source.pending;
   for (;;) {
-    if (const auto line = pending.takeLine()) return line;
     if (source.endOfFileRead) {
       // A last line without a line feed is a line all the same.
       const std::string_view rest = pending.takeRest();
@@ -30,6 +31,7 @@ std::optional<std::string_view> nextLine(SourceFile& source) {
     if (read.systemError != 0) reportFileFailure(diag::codes::kReadError, source, SystemError{read.systemError});
     if (read.count == 0) source.endOfFileRead = true;
     pending.commit(read.count);
+    if (const auto line = pending.takeLine()) return line;
   }
 }
 
@@ -49,7 +51,8 @@ void reportUnreadableField(SourceFile& source, std::string_view line) {
 bool readSourceLine(SourceFile& source, formats::SourceRecord& record) {
   if (source.atEnd) return false;
   const BusyHold hold(source);
-  std::optional<std::string_view> line = nextLine(source);
+  std::optional<std::string_view> line = source.pending.takeLine();
+  if (!line) line = readUntilLine(source);
   if (line && line->ends_with('\r')) line->remove_suffix(1);
   // A line that is only control-Z ends the file, whatever follows it.
   if (!line || *line == std::string_view(&kControlZ, 1)) {

@@ -109,22 +109,21 @@ inline bool readEverydayFixed(std::string_view text, int decimals, double& value
   first &= cleared >= kWordBytes ? 0 : kAll << (8 * cleared);
   second &= cleared <= kWordBytes ? kAll : cleared >= kBytes ? 0 : kAll << (8 * (cleared - kWordBytes));
 
-  // The first point, if there is one, is taken out: the bytes before it move
-  // one place on, and a zero comes in at the front. A second point stays and
-  // fails the digit check below.
+  // A point, if there is one, is taken out: the bytes before it move one
+  // place on, and a zero comes in at the front. The last eight bytes are
+  // searched first, where the point of a value with few decimals stands. A
+  // second point, wherever it stands, stays and fails the digit check below.
   constexpr std::uint64_t kPoints = ('.' ^ '0') * kEachByte;
   int scale = decimals;
-  if (const unsigned point = firstZeroByte(first ^ kPoints); point < kWordBytes) {
-    scale = static_cast<int>(kBytes - 1 - point);
+  if (const unsigned point = firstZeroByte(second ^ kPoints); point < kWordBytes) {
+    scale = static_cast<int>(kWordBytes - 1 - point);
     const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;  // point < 8
-    const std::uint64_t after = point == kWordBytes - 1 ? 0 : ~((std::uint64_t{1} << (8 * point + 8)) - 1);
-    first = ((first & before) << 8) | (first & after);
-  } else if (const unsigned point2 = firstZeroByte(second ^ kPoints); point2 < kWordBytes) {
-    scale = static_cast<int>(kWordBytes - 1 - point2);
-    const std::uint64_t before = (std::uint64_t{1} << (8 * point2)) - 1;
-    const std::uint64_t after = point2 == kWordBytes - 1 ? 0 : ~((std::uint64_t{1} << (8 * point2 + 8)) - 1);
-    second = ((second & before) << 8) | (first >> 56) | (second & after);
+    second = ((second & before) << 8) | (first >> 56) | (second & (~before << 8));
     first <<= 8;
+  } else if (const unsigned point1 = firstZeroByte(first ^ kPoints); point1 < kWordBytes) {
+    scale = static_cast<int>(kBytes - 1 - point1);
+    const std::uint64_t before = (std::uint64_t{1} << (8 * point1)) - 1;
+    first = ((first & before) << 8) | (first & (~before << 8));
   }
   if (!allBelowTen(first) || !allBelowTen(second)) return false;
 

@@ -14,27 +14,6 @@ LineBuffer::~LineBuffer() {
   if (data_ != nullptr) memory_.giveBack(data_, capacity_);
 }
 
-// The current line, which ends at feedAt: whole, or its kept bytes.
-std::string_view LineBuffer::held(std::size_t feedAt) {
-  if (!passingOver_) return {data_ + begin_, feedAt - begin_};
-  passingOver_ = false;
-  return {data_ + begin_, keptBytes_};
-}
-
-std::optional<std::string_view> LineBuffer::takeLine() {
-  if (scanned_ == end_) return std::nullopt;
-  const void* feed = std::memchr(data_ + scanned_, '\n', end_ - scanned_);
-  if (feed == nullptr) {
-    // Remember how far we looked, so that no byte is searched twice.
-    scanned_ = end_;
-    return std::nullopt;
-  }
-  const auto feedAt = static_cast<std::size_t>(static_cast<const char*>(feed) - data_);
-  const std::string_view line = held(feedAt);
-  begin_ = scanned_ = feedAt + 1;
-  return line;
-}
-
 std::string_view LineBuffer::takeRest() {
   const std::string_view rest = held(end_);
   begin_ = scanned_ = end_;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -39,7 +40,21 @@ class LineBuffer {
 
   // The next line up to its line feed, without it: whole, or its kept bytes
   // for a line longer than the block.
-  std::optional<std::string_view> takeLine();
+  // Runs once for every line of the file, so it is defined here, where
+  // every caller can have it in line.
+  std::optional<std::string_view> takeLine() {
+    if (scanned_ == end_) return std::nullopt;
+    const void* feed = std::memchr(data_ + scanned_, '\n', end_ - scanned_);
+    if (feed == nullptr) {
+      // Remember how far we looked, so that no byte is searched twice.
+      scanned_ = end_;
+      return std::nullopt;
+    }
+    const auto feedAt = static_cast<std::size_t>(static_cast<const char*>(feed) - data_);
+    const std::string_view line = held(feedAt);
+    begin_ = scanned_ = feedAt + 1;
+    return line;
+  }
 
   // Whatever is left, as the last line of a file that ends without a line
   // feed (kept as takeLine keeps it); empty when nothing is left.
@@ -53,7 +68,12 @@ class LineBuffer {
   void commit(std::size_t count) { end_ += count; }
 
  private:
-  std::string_view held(std::size_t feedAt);
+  // The current line, which ends at feedAt: whole, or its kept bytes.
+  std::string_view held(std::size_t feedAt) {
+    if (!passingOver_) return {data_ + begin_, feedAt - begin_};
+    passingOver_ = false;
+    return {data_ + begin_, keptBytes_};
+  }
 
   BufferMemory memory_;
   std::size_t keptBytes_;
