@@ -65,6 +65,20 @@ inline unsigned firstZeroByte(std::uint64_t word) {
 // untouched, for every other text (a sign, blanks among the digits, any
 // other byte, more digits).
 inline bool readEverydayInteger(std::string_view text, std::int32_t& value) {
+  // The two columns of most quantum numbers, a blank and a digit or two
+  // digits, read straight: the loop below gives the same for them.
+  if (text.size() == 2) {
+    if (const unsigned last = static_cast<unsigned char>(text[1]) - unsigned{'0'}; last < 10) {
+      if (text[0] == ' ') {
+        value = static_cast<std::int32_t>(last);
+        return true;
+      }
+      if (const unsigned first = static_cast<unsigned char>(text[0]) - unsigned{'0'}; first < 10) {
+        value = static_cast<std::int32_t>(first * 10 + last);
+        return true;
+      }
+    }
+  }
   constexpr std::size_t kMostDigits = 9;  // below 2^31 whatever they are
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
