@@ -29,6 +29,20 @@ inline void putPair(char* at, std::uint64_t pair) {
   at[1] = kDigitPairs[2 * pair + 1];
 }
 
+// The last two columns of a whole number below 100 as a field shows it:
+// "  " for zero, which an Integer field leaves blank, " 1" to " 9", then
+// "10" to "99". The pairs above with their leading zeros blanked, so a small
+// value is one two-byte store, whichever it is.
+inline constexpr std::array<char, 200> kSmallNumberTexts = [] {
+  std::array<char, 200> texts = kDigitPairs;
+  for (std::size_t i = 0; i < 10; ++i) texts[2 * i] = ' ';
+  texts[1] = ' ';
+  return texts;
+}();
+
+// Writes the last two columns of `small` (below 100) at `at`.
+inline void putSmallNumber(char* at, std::size_t small) { std::memcpy(at, &kSmallNumberTexts[2 * small], 2); }
+
 // Whether all decimal digits of `value` (zero has one) fit in `columns`
 // columns: below 10^columns. A comparison, with no digit counted.
 inline bool digitsFit(std::uint64_t value, std::size_t columns) {

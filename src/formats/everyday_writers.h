@@ -22,23 +22,25 @@ inline constexpr int kEverydayMostDecimals = 9;
 // The everyday Integer value: 0 to 9999 in a field with a column for each
 // of its digits, such as a quantum number or a four-digit code. Writes it
 // and returns true; returns false, with the field untouched, for every other
-// value.
+// value. Below 100 it is the text of the field's last two columns, or of its
+// one column, stored whatever the value: no test for zero or for one digit.
 inline bool writeEverydayInteger(std::int32_t value, std::span<char> field) {
   const auto small = static_cast<std::uint32_t>(value);
-  if (small < 10 && !field.empty()) {
-    if (small != 0) field.back() = static_cast<char>('0' + small);  // zero stays blank
+  char* const end = field.data() + field.size();
+  if (field.size() >= 2) {
+    if (small < 100) [[likely]] {
+      putSmallNumber(end - 2, small);
+      return true;
+    }
+  } else if (field.size() == 1 && small < 10) [[likely]] {
+    end[-1] = kSmallNumberTexts[2 * std::size_t{small} + 1];
     return true;
   }
-  if (small < 100 && field.size() >= 2) {
-    putPair(field.data() + field.size() - 2, small);
-    return true;
-  }
-  if (small < 10000 && digitsFit(small, field.size())) {  // 100 to 9999 here
-    char* const end = field.data() + field.size();
+  if (small < 10000 && digitsFit(small, field.size())) {  // 100 to 9999 here, in three columns or more
     const std::uint32_t high = small / 100;
     putPair(end - 2, small % 100);
-    if (high >= 10) {
-      putPair(end - 4, high);
+    if (field.size() >= 4) {
+      putSmallNumber(end - 4, high);  // a blank ahead of a three-digit value
     } else {
       end[-3] = static_cast<char>('0' + high);
     }
