@@ -64,22 +64,26 @@ inline void composeFixed(std::uint64_t whole, std::uint64_t fraction, int decima
                          std::span<char> field) {
   constexpr std::size_t kEnd = 32;
   constexpr std::uint64_t kBlanks = 0x2020202020202020u;
-  constexpr std::uint64_t kZeros = 0x3030303030303030u;
   const auto places = static_cast<std::size_t>(decimals);
   char text[kEnd];
   storeTextOrder(kBlanks, text + kEnd - 3 * kWordDigits);
   storeTextOrder(kBlanks, text + kEnd - 2 * kWordDigits);
   // The decimals are the last `places` digits of the fraction's eight.
   storeTextOrder(eightDigitText(static_cast<std::uint32_t>(fraction)), text + kEnd - kWordDigits);
-  // The whole part's eight digits end before the point; its leading zeros,
-  // the bytes below its first nonzero digit, become blanks ('0' less 0x10).
-  const std::uint64_t wholeText = eightDigitText(static_cast<std::uint32_t>(whole));
-  const auto leadingZeros = static_cast<std::size_t>(std::countr_zero(wholeText ^ kZeros)) / 8;  // whole >= 1
-  const std::uint64_t leadingBytes = (std::uint64_t{1} << (8 * leadingZeros)) - 1;
+  // The whole part's eight digits end before the point; its leading zeros
+  // become blanks ('0' less 0x10). They are the bytes below the first
+  // nonzero digit (there is one, as whole >= 1): every bit below the lowest
+  // one set takes in all of them, and of the first digit's byte only bits
+  // below its 0x10.
+  const std::uint64_t wholeDigits = eightDigitValues(static_cast<std::uint32_t>(whole));
+  const std::uint64_t belowFirstDigit = (wholeDigits & (0 - wholeDigits)) - 1;
   char* const wholeAt = text + kEnd - 1 - places - kWordDigits;
-  storeTextOrder(wholeText & ~(leadingBytes & (kZeros ^ kBlanks)), wholeAt);
+  storeTextOrder((wholeDigits | kZeroDigits) ^ (belowFirstDigit & (kZeroDigits ^ kBlanks)), wholeAt);
   wholeAt[kWordDigits] = '.';
-  if (negative) (wholeAt + leadingZeros)[-1] = '-';
+  if (negative) {
+    const auto leadingZeros = static_cast<std::size_t>(std::countr_zero(wholeDigits)) / 8;
+    (wholeAt + leadingZeros)[-1] = '-';
+  }
   std::memcpy(field.data(), text + kEnd - field.size(), field.size());
 }
 

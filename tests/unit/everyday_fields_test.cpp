@@ -202,15 +202,21 @@ TEST(EverydayIntegerReader, GivesWhatTheRuleGivesAndTakesTheEverydayShape) {
   EXPECT_EQ(failures, 0);
 }
 
-// The eight digits of one word against the printed number: every value below
-// 10^5, the values around each lane's edge (a multiple of 100 or 10^4 and
-// its neighbours), and a million anywhere below 10^8.
+// The eight digits of one word against the printed number, as digit values
+// and as text: every value below 10^5, the values around each lane's edge (a
+// multiple of 100 or 10^4 and its neighbours), and a million anywhere below
+// 10^8.
 TEST(EightDigitText, GivesThePrintedDigits) {
   auto check = [](std::uint32_t value) {
     char printed[16];
     std::snprintf(printed, sizeof printed, "%08u", value);
     char text[8];
     storeTextOrder(eightDigitText(value), text);
+    char digits[8];
+    storeTextOrder(eightDigitValues(value), digits);
+    for (std::size_t i = 0; i < 8; ++i) {
+      if (digits[i] != printed[i] - '0') return false;
+    }
     return std::string_view(text, 8) == std::string_view(printed, 8);
   };
   Dice dice(kSeed + 5);
