@@ -1,5 +1,7 @@
 #include "convert/record_mapping.h"
 
+#include <cmath>
+
 namespace zeph::convert {
 namespace {
 
@@ -16,7 +18,7 @@ std::int32_t plusOne(std::int32_t value) {
 
 bool isDropped(const formats::SourceRecord& source) {
   // An unordered comparison counts as equal: NaN is dropped too.
-  if (!(source.frequency < kUnmeasuredFrequency || source.frequency > kUnmeasuredFrequency)) return true;
+  if (!std::islessgreater(source.frequency, kUnmeasuredFrequency)) return true;
   return source.symmetry != 'A' && source.symmetry != 'E';
 }
 
