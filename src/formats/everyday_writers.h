@@ -120,7 +120,12 @@ inline bool writeEverydayFixed(double value, int decimals, std::span<char> field
   const auto units = static_cast<std::uint64_t>(rounded);
   const std::uint64_t unit = kWholePowersOfTen[static_cast<std::size_t>(decimals)];
   const std::uint64_t whole = units / unit;
-  if (whole == 0 || !digitsFit(whole, width - static_cast<std::size_t>(decimals) - 1 - signColumns)) return false;
+  // The whole digits fit beside the point, and a negative value's sign
+  // before them: two tests against the field's own bounds rather than one
+  // against a bound looked up for the sign.
+  const std::size_t wholeColumns = width - static_cast<std::size_t>(decimals) - 1;
+  if (whole == 0 || !digitsFit(whole, wholeColumns)) return false;
+  if (signColumns != 0 && !digitsFit(whole, wholeColumns - 1)) return false;
 
   if (static_cast<std::size_t>(decimals) <= kWordDigits && whole < kWholePowersOfTen[kWordDigits] &&
       width <= kComposedColumns) {
