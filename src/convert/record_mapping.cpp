@@ -1,5 +1,7 @@
 #include "convert/record_mapping.h"
 
+#include <cmath>
+
 namespace zeph::convert {
 namespace {
 
@@ -16,16 +18,19 @@ std::int32_t plusOne(std::int32_t value) {
 
 bool isDropped(const formats::SourceRecord& source) {
   // An unordered comparison counts as equal: NaN is dropped too.
-  if (!(source.frequency < kUnmeasuredFrequency || source.frequency > kUnmeasuredFrequency)) return true;
+  if (!std::islessgreater(source.frequency, kUnmeasuredFrequency)) return true;
   return source.symmetry != 'A' && source.symmetry != 'E';
 }
 
 char paritySign(std::int32_t j, std::int32_t ka, std::int32_t kc) {
-  const std::int64_t d = std::int64_t{j} - ka;
-  const bool kaEven = ka % 2 == 0;
-  if (kc == d) return kaEven ? '+' : '-';
-  if (kc == d + 1) return kaEven ? '-' : '+';
-  return '\0';
+  // How far Kc stands above J - Ka, in 64 bits so that no state wraps onto
+  // another: 0 or 1 for a state with a sign. The sign is "+" when that step
+  // and Ka have the same parity, "-" when not: the byte two places on, so
+  // the sign is one sum, with no branch on the parity.
+  const std::int64_t step = std::int64_t{kc} - (std::int64_t{j} - ka);
+  if (step != 0 && step != 1) return '\0';
+  static_assert('-' == '+' + 2);
+  return static_cast<char>('+' + 2 * ((ka ^ step) & 1));
 }
 
 formats::TargetRecord toTargetRecord(const formats::SourceRecord& source) {

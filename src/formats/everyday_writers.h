@@ -22,23 +22,25 @@ inline constexpr int kEverydayMostDecimals = 9;
 // The everyday Integer value: 0 to 9999 in a field with a column for each
 // of its digits, such as a quantum number or a four-digit code. Writes it
 // and returns true; returns false, with the field untouched, for every other
-// value.
+// value. Below 100 it is the text of the field's last two columns, or of its
+// one column, stored whatever the value: no test for zero or for one digit.
 inline bool writeEverydayInteger(std::int32_t value, std::span<char> field) {
   const auto small = static_cast<std::uint32_t>(value);
-  if (small < 10 && !field.empty()) {
-    if (small != 0) field.back() = static_cast<char>('0' + small);  // zero stays blank
+  char* const end = field.data() + field.size();
+  if (field.size() >= 2) {
+    if (small < 100) [[likely]] {
+      putSmallNumber(end - 2, small);
+      return true;
+    }
+  } else if (field.size() == 1 && small < 10) [[likely]] {
+    end[-1] = kSmallNumberTexts[2 * std::size_t{small} + 1];
     return true;
   }
-  if (small < 100 && field.size() >= 2) {
-    putPair(field.data() + field.size() - 2, small);
-    return true;
-  }
-  if (small < 10000 && digitsFit(small, field.size())) {  // 100 to 9999 here
-    char* const end = field.data() + field.size();
+  if (small < 10000 && digitsFit(small, field.size())) {  // 100 to 9999 here, in three columns or more
     const std::uint32_t high = small / 100;
     putPair(end - 2, small % 100);
-    if (high >= 10) {
-      putPair(end - 4, high);
+    if (field.size() >= 4) {
+      putSmallNumber(end - 4, high);  // a blank ahead of a three-digit value
     } else {
       end[-3] = static_cast<char>('0' + high);
     }
@@ -62,22 +64,26 @@ inline void composeFixed(std::uint64_t whole, std::uint64_t fraction, int decima
                          std::span<char> field) {
   constexpr std::size_t kEnd = 32;
   constexpr std::uint64_t kBlanks = 0x2020202020202020u;
-  constexpr std::uint64_t kZeros = 0x3030303030303030u;
   const auto places = static_cast<std::size_t>(decimals);
   char text[kEnd];
   storeTextOrder(kBlanks, text + kEnd - 3 * kWordDigits);
   storeTextOrder(kBlanks, text + kEnd - 2 * kWordDigits);
   // The decimals are the last `places` digits of the fraction's eight.
   storeTextOrder(eightDigitText(static_cast<std::uint32_t>(fraction)), text + kEnd - kWordDigits);
-  // The whole part's eight digits end before the point; its leading zeros,
-  // the bytes below its first nonzero digit, become blanks ('0' less 0x10).
-  const std::uint64_t wholeText = eightDigitText(static_cast<std::uint32_t>(whole));
-  const auto leadingZeros = static_cast<std::size_t>(std::countr_zero(wholeText ^ kZeros)) / 8;  // whole >= 1
-  const std::uint64_t leadingBytes = (std::uint64_t{1} << (8 * leadingZeros)) - 1;
+  // The whole part's eight digits end before the point; its leading zeros
+  // become blanks ('0' less 0x10). They are the bytes below the first
+  // nonzero digit (there is one, as whole >= 1): every bit below the lowest
+  // one set takes in all of them, and of the first digit's byte only bits
+  // below its 0x10.
+  const std::uint64_t wholeDigits = eightDigitValues(static_cast<std::uint32_t>(whole));
+  const std::uint64_t belowFirstDigit = (wholeDigits & (0 - wholeDigits)) - 1;
   char* const wholeAt = text + kEnd - 1 - places - kWordDigits;
-  storeTextOrder(wholeText & ~(leadingBytes & (kZeros ^ kBlanks)), wholeAt);
+  storeTextOrder((wholeDigits | kZeroDigits) ^ (belowFirstDigit & (kZeroDigits ^ kBlanks)), wholeAt);
   wholeAt[kWordDigits] = '.';
-  if (negative) (wholeAt + leadingZeros)[-1] = '-';
+  if (negative) {
+    const auto leadingZeros = static_cast<std::size_t>(std::countr_zero(wholeDigits)) / 8;
+    (wholeAt + leadingZeros)[-1] = '-';
+  }
   std::memcpy(field.data(), text + kEnd - field.size(), field.size());
 }
 
@@ -114,7 +120,12 @@ inline bool writeEverydayFixed(double value, int decimals, std::span<char> field
   const auto units = static_cast<std::uint64_t>(rounded);
   const std::uint64_t unit = kWholePowersOfTen[static_cast<std::size_t>(decimals)];
   const std::uint64_t whole = units / unit;
-  if (whole == 0 || !digitsFit(whole, width - static_cast<std::size_t>(decimals) - 1 - signColumns)) return false;
+  // The whole digits fit beside the point, and a negative value's sign
+  // before them: two tests against the field's own bounds rather than one
+  // against a bound looked up for the sign.
+  const std::size_t wholeColumns = width - static_cast<std::size_t>(decimals) - 1;
+  if (whole == 0 || !digitsFit(whole, wholeColumns)) return false;
+  if (signColumns != 0 && !digitsFit(whole, wholeColumns - 1)) return false;
 
   if (static_cast<std::size_t>(decimals) <= kWordDigits && whole < kWholePowersOfTen[kWordDigits] &&
       width <= kComposedColumns) {

@@ -34,20 +34,26 @@ bool sameReading(bool accepted, double value, bool expectedAccepted, double expe
 // One value written into a field of `width` columns by the general rule
 // (into a blank field), by the writer as a whole (into a field of '#', which
 // it must blank itself), and by the quick writing (into a blank field, which
-// it must leave as it is when it declines).
+// it must leave as it is when it declines). Each field stands between guard
+// columns that no writing may touch.
 template <typename General, typename Whole, typename Quick>
 void checkWriting(std::size_t width, General general, Whole whole, Quick quick, std::string_view text) {
-  std::string byRule(width, ' ');
-  general(byRule);
-  std::string byWhole(width, '#');
-  whole(byWhole);
+  constexpr std::size_t kGuard = 4;
+  const std::string guard(kGuard, '|');
+  const auto fieldOf = [&](std::string& written) { return std::span<char>(written.data() + kGuard, width); };
+  const std::string blank = guard + std::string(width, ' ') + guard;
+  std::string byRule = blank;
+  general(fieldOf(byRule));
+  std::string byWhole = guard + std::string(width, '#') + guard;
+  whole(fieldOf(byWhole));
   const std::string detail = std::string(text) + " written " + byWhole + " by the rule " + byRule;
+  require(byRule.starts_with(guard) && byRule.ends_with(guard), "the general rule writes only its field", byRule);
   require(byWhole == byRule, "the writer writes what the general rule writes", detail);
-  std::string byQuick(width, ' ');
-  if (quick(byQuick)) {
+  std::string byQuick = blank;
+  if (quick(fieldOf(byQuick))) {
     require(byQuick == byRule, "the quick writing writes what the general rule writes", detail + " quick " + byQuick);
   } else {
-    require(byQuick == std::string(width, ' '), "the quick writing leaves a field it declines untouched", byQuick);
+    require(byQuick == blank, "the quick writing leaves a field it declines untouched", byQuick);
   }
 }
 

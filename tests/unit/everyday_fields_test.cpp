@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -201,15 +202,21 @@ TEST(EverydayIntegerReader, GivesWhatTheRuleGivesAndTakesTheEverydayShape) {
   EXPECT_EQ(failures, 0);
 }
 
-// The eight digits of one word against the printed number: every value below
-// 10^5, the values around each lane's edge (a multiple of 100 or 10^4 and
-// its neighbours), and a million anywhere below 10^8.
+// The eight digits of one word against the printed number, as digit values
+// and as text: every value below 10^5, the values around each lane's edge (a
+// multiple of 100 or 10^4 and its neighbours), and a million anywhere below
+// 10^8.
 TEST(EightDigitText, GivesThePrintedDigits) {
   auto check = [](std::uint32_t value) {
     char printed[16];
     std::snprintf(printed, sizeof printed, "%08u", value);
     char text[8];
     storeTextOrder(eightDigitText(value), text);
+    char digits[8];
+    storeTextOrder(eightDigitValues(value), digits);
+    for (std::size_t i = 0; i < 8; ++i) {
+      if (digits[i] != printed[i] - '0') return false;
+    }
     return std::string_view(text, 8) == std::string_view(printed, 8);
   };
   Dice dice(kSeed + 5);
@@ -226,31 +233,55 @@ TEST(EightDigitText, GivesThePrintedDigits) {
 }
 
 // Integer values around the everyday ones and anywhere, in fields of no
-// column to twelve.
+// column to twelve: first every value from -1 to 10^4 at every width, then
+// values drawn at random. Each field stands between guard columns that no
+// writing may touch.
 TEST(EverydayIntegerWriter, GivesWhatTheRuleGivesAndTakesTheEverydayValues) {
-  Dice dice(kSeed + 3);
+  constexpr std::size_t kGuard = 4;
   int failures = 0;
-  for (int i = 0; i < kValues && failures < kShownFailures; ++i) {
-    const int shape = dice.below(4);
-    const auto value = shape == 0   ? static_cast<std::int32_t>(dice.bits())
-                       : shape == 1 ? static_cast<std::int32_t>(dice.below(12000)) - 1000
-                                    : static_cast<std::int32_t>(dice.below(230)) - 110;
-    const auto width = static_cast<std::size_t>(dice.below(13));
-    std::string quick(width, ' ');
-    std::string general(width, ' ');
-    const bool quickTaken = writeEverydayInteger(value, quick);
-    writeIntegerGeneral(value, general);
-    if (quickTaken ? quick != general : quick != std::string(width, ' ')) {
-      ++failures;
-      ADD_FAILURE() << value << " in " << width << ": quick '" << quick << "', rule '" << general << "'";
+  auto check = [&](std::int32_t value, std::size_t width) {
+    std::string quick(kGuard + width + kGuard, '#');
+    quick.replace(kGuard, width, width, ' ');
+    std::string general = quick;
+    const std::string blank = quick;
+    const bool quickTaken = writeEverydayInteger(value, std::span<char>(quick.data() + kGuard, width));
+    writeIntegerGeneral(value, std::span<char>(general.data() + kGuard, width));
+    if (quickTaken ? quick != general : quick != blank) {
+      if (++failures <= kShownFailures) {
+        ADD_FAILURE() << value << " in " << width << ": quick '" << quick << "' (taken " << quickTaken << "), rule '"
+                      << general << "'";
+      }
     }
     const bool everyday = (value >= 0 && value < 10 && width >= 1) || (value >= 10 && value < 100 && width >= 2) ||
                           (value >= 100 && value < 1000 && width >= 3) || (value >= 1000 && value < 10000 && width >= 4);
     if (everyday && !quickTaken && ++failures <= kShownFailures) {
       ADD_FAILURE() << "not taken: " << value << " in " << width;
     }
+  };
+  for (std::int32_t value = -1; value <= 10000; ++value) {
+    for (std::size_t width = 0; width <= 12; ++width) check(value, width);
+  }
+  Dice dice(kSeed + 3);
+  for (int i = 0; i < kValues && failures < kShownFailures; ++i) {
+    const int shape = dice.below(4);
+    const auto value = shape == 0   ? static_cast<std::int32_t>(dice.bits())
+                       : shape == 1 ? static_cast<std::int32_t>(dice.below(12000)) - 1000
+                                    : static_cast<std::int32_t>(dice.below(230)) - 110;
+    check(value, static_cast<std::size_t>(dice.below(13)));
   }
   EXPECT_EQ(failures, 0);
+}
+
+// The two columns of each value below 100, as an Integer field shows it.
+TEST(SmallNumberTexts, GiveThePrintedNumberWithZeroBlank) {
+  for (std::size_t value = 0; value < 100; ++value) {
+    char printed[4];
+    std::snprintf(printed, sizeof printed, "%2zu", value);
+    const std::string_view expected = value == 0 ? "  " : std::string_view(printed, 2);
+    char text[2];
+    putSmallNumber(text, value);
+    EXPECT_EQ(std::string_view(text, 2), expected) << value;
+  }
 }
 
 // The worked line's frequency and the shapes around the fast paths' edges,

@@ -154,6 +154,11 @@ int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace
     ssize_t written = -1;
     if (place.positional) {
       written = writeAt(fd, bytes, count, place.offset);
+      // The everyday write: every byte at once.
+      if (written == static_cast<ssize_t>(count)) [[likely]] {
+        place.offset += count;
+        return 0;
+      }
       // A pipe or a terminal has no places: from now on it is written where
       // it stands, as it takes its bytes.
       if (written < 0 && errno == ESPIPE) place.positional = false;
