@@ -23,6 +23,17 @@ namespace {
 
 constexpr std::size_t kDistinct = 1024;
 
+// The steps as the converter compiles them: laying out a record it is given
+// (any member may hold any value), and mapping a source record and laying it
+// out in one routine, where the members that never change are known.
+[[gnu::noinline]] void layOut(const zeph::formats::TargetRecord& target, zeph::formats::TargetLine& line) {
+  zeph::formats::formatTargetLine(target, line);
+}
+
+[[gnu::noinline]] void mapAndLayOut(const zeph::formats::SourceRecord& source, zeph::formats::TargetLine& line) {
+  zeph::formats::formatTargetLine(zeph::convert::toTargetRecord(source), line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +85,7 @@ int main(int argc, char** argv) {
         checksum += static_cast<unsigned>(record.firstJ);
         break;
       case Step::Format:
-        zeph::formats::formatTargetLine(targets[i % targets.size()], line);
+        layOut(targets[i % targets.size()], line);
         checksum += static_cast<unsigned char>(line[5]);
         break;
       case Step::ReadTypical:
@@ -82,13 +93,13 @@ int main(int argc, char** argv) {
         checksum += static_cast<unsigned>(record.firstJ);
         break;
       case Step::FormatTypical:
-        zeph::formats::formatTargetLine(typicalTarget, line);
+        layOut(typicalTarget, line);
         checksum += static_cast<unsigned char>(line[5]);
         break;
       case Step::Whole:
         if (!zeph::formats::readSourceFields(source[i % kDistinct], record)) return 1;
         if (zeph::convert::isDropped(record)) break;
-        zeph::formats::formatTargetLine(zeph::convert::toTargetRecord(record), line);
+        mapAndLayOut(record, line);
         checksum += static_cast<unsigned char>(line[5]);
         break;
     }

@@ -2,11 +2,9 @@
 
 namespace zeph::convert {
 
-void writeTargetLine(TargetFile& target, const formats::TargetRecord& record) {
+void writeTargetLine(TargetFile& target) {
   const BusyHold hold(target);
   if (target.readOnly) reportFileFailure(diag::codes::kWriteToReadOnly, target);
-
-  formats::formatTargetLine(record, target.line);
   if (const int error = platform::writeBytes(target.file, target.line.data(), target.line.size(), target.place)) {
     reportFileFailure(diag::codes::kWriteError, target, SystemError{error});
   }

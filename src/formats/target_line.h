@@ -3,8 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <tuple>
+#include <type_traits>
 
+#include "formats/field_writers.h"
 #include "formats/layout.h"
 #include "formats/records.h"
 
@@ -36,7 +40,46 @@ static_assert(kTargetColumns == 66, "the target line is 66 columns wide");
 inline constexpr std::size_t kTargetLineBytes = kTargetColumns + 2;
 using TargetLine = std::array<char, kTargetLineBytes>;
 
-// Lays the record out through the target layout, line end included.
-void formatTargetLine(const TargetRecord& record, TargetLine& line);
+namespace target_layout {
+
+// Every column blank and the line end in place: the columns between the
+// fields need no further work, and each field is written over its own columns.
+constexpr TargetLine blankLine() {
+  TargetLine line{};
+  for (std::size_t i = 0; i < kTargetColumns; ++i) line[i] = ' ';
+  line[kTargetColumns] = '\r';
+  line[kTargetColumns + 1] = '\n';
+  return line;
+}
+inline constexpr TargetLine kBlankLine = blankLine();
+
+// The text of a member's value, written into its field of a blank line.
+template <typename Member>
+void writeValue(const Member& value, FieldSpec format, std::span<char> field) {
+  if constexpr (std::is_same_v<Member, std::int32_t>) {
+    writeInteger(value, field);
+  } else if constexpr (std::is_same_v<Member, double>) {
+    writeFixed(value, format.decimals, field);
+  } else if constexpr (std::is_same_v<Member, char>) {
+    field[0] = value;
+  } else {
+    formatChar({value.data(), value.size()}, field);
+  }
+}
+
+}  // namespace target_layout
+
+// Lays the record out through the target layout, line end included. It is
+// compiled into its caller: where the caller has just made the record,
+// the members that are the same on every line are laid out at compile time.
+[[gnu::always_inline]] inline void formatTargetLine(const TargetRecord& record, TargetLine& line) {
+  line = target_layout::kBlankLine;
+  everyField<decltype(kTargetFields)>([&](auto index) {
+    constexpr const auto& kBound = std::get<decltype(index)::value>(kTargetFields);
+    target_layout::writeValue(record.*kBound.member, kBound.format,
+                              std::span<char>(line.data() + kBound.start(), kBound.format.width));
+    return true;
+  });
+}
 
 }  // namespace zeph::formats
