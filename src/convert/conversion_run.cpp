@@ -8,18 +8,11 @@
 #include "formats/target_line.h"
 
 namespace zeph::convert {
-namespace {
 
-// A kept source line becomes the next target line. It stands apart from the
-// reading loop, which stays small, and has the mapping and the target layout
-// compiled into it, so that the members that are the same on every line are
-// laid out at compile time.
-[[gnu::noinline]] void writeConvertedLine(TargetFile& target, const formats::SourceRecord& record) {
+void writeConvertedLine(TargetFile& target, const formats::SourceRecord& record) {
   formats::formatTargetLine(toTargetRecord(record), target.line);
   writeTargetLine(target);
 }
-
-}  // namespace
 
 void runConversion() {
   diag::setFileCloser(&closeAllFiles);

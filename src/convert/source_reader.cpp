@@ -9,11 +9,9 @@ namespace {
 
 constexpr char kControlZ = 26;
 
-// The next line's bytes without their line feed (of a line longer than the
-// buffer, the kept ones), or nothing at the end of the file. Reached when
-// the bytes held hold no whole line: once per block of the file, so it is
-// kept out of the way of the line that is already held.
-[[gnu::noinline]] std::optional<std::string_view> readUntilLine(SourceFile& source) {
+}  // namespace
+
+std::optional<std::string_view> readUntilLine(SourceFile& source) {
   formats::LineBuffer& pending = source.pending;
   for (;;) {
     if (source.endOfFileRead) {
@@ -34,8 +32,6 @@ constexpr char kControlZ = 26;
     if (const auto line = pending.takeLine()) return line;
   }
 }
-
-}  // namespace
 
 void reportUnreadableField(SourceFile& source, std::string_view line) {
   const diag::FailureSite site = diag::callerOfThisEntry();

@@ -1,6 +1,7 @@
 // Reading the source file one line at a time.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "convert/file_connection.h"
@@ -12,6 +13,14 @@ namespace zeph::convert {
 // the file (or at a line that is only control-Z); every failure ends the
 // process inside the call.
 bool readSourceLine(SourceFile& source, formats::SourceRecord& record);
+
+// The next line's bytes without their line feed (of a line longer than the
+// buffer, the kept ones), or nothing at the end of the file, reading the
+// source until the bytes held hold a whole line or the file ends. Called by
+// readSourceLine when no whole line is held, once per block of the file; a
+// routine of its own, kept out of the way of the line that is already held,
+// and the first routine in the traceback of a refused read.
+[[gnu::noinline]] std::optional<std::string_view> readUntilLine(SourceFile& source);
 
 // Ends the process with the input conversion error for the line just read
 // from the source. When ZEPH2MORVA_LOCATE asks for it, a line telling the

@@ -76,6 +76,7 @@ TEST(FaultTracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
       {"the source cannot be released", kGoodSource, nullptr, {{"ZEPH_FAULT_CLOSE", "1:5"}}, 28, "closeAllFiles"},
       {"the first cut of the target is refused", kGoodSource, nullptr, {{"ZEPH_FAULT_FTRUNCATE", "1:5"}}, 38,
        "writeTargetLine"},
+      {"a read of the source is refused", kGoodSource, nullptr, {{"ZEPH_FAULT_READ", "1:5"}}, 39, "readUntilLine"},
   });
 }
 
