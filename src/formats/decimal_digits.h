@@ -4,12 +4,12 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "formats/powers_of_ten.h"
+#include "formats/text_words.h"
 
 namespace zeph::formats {
 
@@ -98,17 +98,5 @@ inline constexpr std::uint64_t kZeroDigits = 0x3030303030303030u;
 
 // The same eight digits as text: '0' to '9' in each byte.
 inline std::uint64_t eightDigitText(std::uint32_t value) { return eightDigitValues(value) | kZeroDigits; }
-
-// Stores the eight bytes of a word in text order, the lowest 8 bits first,
-// on any machine: on a big-endian one the bytes are reversed first.
-inline void storeTextOrder(std::uint64_t word, char* at) {
-  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t reversed = 0;
-    for (std::size_t i = 0; i < sizeof word; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
-    word = reversed;
-  }
-  std::memcpy(at, &word, sizeof word);
-}
 
 }  // namespace zeph::formats

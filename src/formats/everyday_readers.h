@@ -11,6 +11,7 @@
 
 #include "formats/binary64.h"
 #include "formats/powers_of_ten.h"
+#include "formats/text_words.h"
 
 namespace zeph::formats {
 namespace everyday {
@@ -21,21 +22,6 @@ inline constexpr std::size_t kWordBytes = 8;
 
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-// Eight bytes from memory with the first byte in the lowest 8 bits, on any
-// machine: memcpy makes the load safe at any alignment, and on a big-endian
-// machine the bytes are reversed into this order.
-inline std::uint64_t loadLittleEndian(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t reversed = 0;
-    for (std::size_t i = 0; i < sizeof word; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
-    word = reversed;
-  }
-  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
-  return word;
-}
 
 // Whether every byte of the word is below 10. A byte of 0x8A or more may
 // carry into the byte above it and refuse that one too; that only sends an
@@ -116,8 +102,8 @@ inline bool readEverydayFixed(std::string_view text, int decimals, double& value
   std::memset(bytes, '0', kBytes);
   std::memcpy(bytes + kBytes - text.size(), text.data(), text.size());
   constexpr std::uint64_t kZeros = '0' * kEachByte;
-  std::uint64_t first = loadLittleEndian(bytes) ^ kZeros;  // bytes 0 to 7, the most significant
-  std::uint64_t second = loadLittleEndian(bytes + kWordBytes) ^ kZeros;
+  std::uint64_t first = loadTextOrder(bytes) ^ kZeros;  // bytes 0 to 7, the most significant
+  std::uint64_t second = loadTextOrder(bytes + kWordBytes) ^ kZeros;
   const std::size_t cleared = kBytes - (text.size() - at);
   constexpr std::uint64_t kAll = ~std::uint64_t{0};
   first &= cleared >= kWordBytes ? 0 : kAll << (8 * cleared);
