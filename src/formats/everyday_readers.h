@@ -23,10 +23,13 @@ inline constexpr std::size_t kWordBytes = 8;
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
-// Whether every byte of the word is below 10. A byte of 0x8A or more may
+// Whether every byte of both words is below 10. A byte of 0x8A or more may
 // carry into the byte above it and refuse that one too; that only sends an
 // invalid text to the general reader a step sooner, never lets one through.
-inline bool allBelowTen(std::uint64_t word) { return (((word + 0x76 * kEachByte) | word) & kHighBits) == 0; }
+inline bool allBelowTen(std::uint64_t first, std::uint64_t second) {
+  constexpr std::uint64_t kToHighBit = 0x76 * kEachByte;
+  return (((first + kToHighBit) | first | (second + kToHighBit) | second) & kHighBits) == 0;
+}
 
 // The number whose eight decimal digits are the bytes of the word (each
 // below 10), the first (lowest) byte the most significant: neighbouring
@@ -42,6 +45,33 @@ inline std::uint64_t eightDigits(std::uint64_t word) {
 inline unsigned firstZeroByte(std::uint64_t word) {
   const std::uint64_t flags = (word - kEachByte) & ~word & kHighBits;
   return static_cast<unsigned>(std::countr_zero(flags)) / 8;
+}
+
+// Sixteen bytes of text as two words in text order: bytes 0 to 7, the most
+// significant, and bytes 8 to 15.
+struct SixteenBytes {
+  std::uint64_t first;
+  std::uint64_t second;
+};
+
+// A text of at most sixteen bytes right-aligned after '0's, which add no
+// value, each byte as its distance from '0': a digit is its own value, the
+// point 0x1E, a blank 0x10. A text of eight bytes or more is loaded from
+// where it stands, in two words that overlap: laid out in a buffer first, it
+// would be loaded back across narrower stores, and such a load waits for
+// them to reach memory, longer than the rest of the reading takes.
+inline SixteenBytes distancesFromZero(std::string_view text) {
+  constexpr std::uint64_t kZeros = '0' * kEachByte;
+  if (text.size() >= kWordBytes) {
+    const std::size_t filled = kBytes - text.size();  // 0 to 8
+    const std::uint64_t front = loadTextOrder(text.data()) ^ kZeros;
+    return {filled < kWordBytes ? front << (8 * filled) : 0,
+            loadTextOrder(text.data() + text.size() - kWordBytes) ^ kZeros};
+  }
+  char bytes[kBytes];
+  std::memset(bytes, '0', kBytes);
+  std::memcpy(bytes + kBytes - text.size(), text.data(), text.size());
+  return {loadTextOrder(bytes) ^ kZeros, loadTextOrder(bytes + kWordBytes) ^ kZeros};
 }
 
 }  // namespace everyday
@@ -94,16 +124,10 @@ inline bool readEverydayFixed(std::string_view text, int decimals, double& value
   bool negative = false;
   if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
 
-  // The text right-aligned after '0's, which add no value; then each byte as
-  // its distance from '0': a digit is its own value, the point 0x1E,
-  // anything else 10 or more. The blanks and the sign before the digits
-  // become zeros too: the first `cleared` of the sixteen bytes.
-  char bytes[kBytes];
-  std::memset(bytes, '0', kBytes);
-  std::memcpy(bytes + kBytes - text.size(), text.data(), text.size());
-  constexpr std::uint64_t kZeros = '0' * kEachByte;
-  std::uint64_t first = loadTextOrder(bytes) ^ kZeros;  // bytes 0 to 7, the most significant
-  std::uint64_t second = loadTextOrder(bytes + kWordBytes) ^ kZeros;
+  // Each byte as its distance from '0', anything but a digit or the point 10
+  // or more. The blanks and the sign before the digits become zeros too: the
+  // first `cleared` of the sixteen bytes.
+  auto [first, second] = distancesFromZero(text);
   const std::size_t cleared = kBytes - (text.size() - at);
   constexpr std::uint64_t kAll = ~std::uint64_t{0};
   first &= cleared >= kWordBytes ? 0 : kAll << (8 * cleared);
@@ -125,7 +149,7 @@ inline bool readEverydayFixed(std::string_view text, int decimals, double& value
     const std::uint64_t before = (std::uint64_t{1} << (8 * point1)) - 1;
     first = ((first & before) << 8) | (first & (~before << 8));
   }
-  if (!allBelowTen(first) || !allBelowTen(second)) return false;
+  if (!allBelowTen(first, second)) return false;
 
   // A whole number of up to 2^53 is a double, and so is every power of ten
   // up to 10^22: their quotient is one correctly rounded division.
