@@ -5,6 +5,7 @@
 #include "convert/open_refusal.h"
 #include "diag/diagnostic.h"
 #include "diag/termination.h"
+#include "platform/console_events.h"
 #include "platform/process.h"
 
 namespace zeph::convert {
@@ -16,6 +17,11 @@ TargetFile target;
 // increasing unit order.
 constexpr std::array<FileConnection*, 2> kConnections = {&source, &target};
 std::atomic<bool> filesClosed{false};
+// The busy marks are taken with plain stores, the thread that releases the
+// files paying for their order (platform::orderOtherThreads). Settled when
+// the source is opened, before the first mark is taken; read only by the
+// conversion's thread.
+bool plainBusyMarks = false;
 
 using diag::callerOfThisEntry;
 
@@ -27,7 +33,7 @@ using diag::callerOfThisEntry;
   std::array<char, platform::kLongestFullName + 1> name;
   const std::size_t nameLength = connection.name.copy(name.data(), name.size());
   const int unit = connection.unit;
-  connection.busy.clear();
+  connection.busy.store(false);
 
   if (error != nullptr) diag::showSystemError(error->code);
   diag::endWithFailure(failure, unit, {name.data(), nameLength}, site);
@@ -62,15 +68,30 @@ using diag::callerOfThisEntry;
 }  // namespace
 
 BusyHold::BusyHold(FileConnection& connection) : connection_(connection) {
-  if (connection_.busy.test_and_set()) platform::parkThread();
+  // The mark must be seen by a release that begins now, or this thread must
+  // see that the process has begun to end: a store, then a load of what
+  // another thread stores, kept in that order. Only the release ever takes
+  // a mark from this thread, and it does so only once the ending is claimed
+  // and it has ordered every other thread: then a plain store is kept in
+  // order by the release's barrier, and only the compiler needs holding
+  // back. Without that barrier, the mark is taken by an exchange, which
+  // orders itself, at the cost of a locked instruction on every line.
+  if (plainBusyMarks) {
+    if (connection_.busy.load(std::memory_order_relaxed)) platform::parkThread();
+    connection_.busy.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  } else if (connection_.busy.exchange(true)) {
+    platform::parkThread();
+  }
   if (diag::endingHeldElsewhere()) {
-    connection_.busy.clear();
+    connection_.busy.store(false);
     platform::parkThread();
   }
 }
 
 SourceFile& openSourceFile() {
   assert(!source.open.load() && !target.open.load());
+  plainBusyMarks = platform::eventsOrderOtherThreads();
   connect(source, kSourceUnit, kSourceFileName, true);
   return source;
 }
@@ -83,11 +104,14 @@ TargetFile& openTargetFile() {
 
 void closeAllFiles() {
   if (filesClosed.exchange(true)) return;
+  // A mark stored before this point is seen below; one stored after it is
+  // followed by a look at the ending, which has been claimed.
+  platform::orderOtherThreads();
   for (FileConnection* const file : kConnections) {
     FileConnection& connection = *file;
     if (!connection.open.load()) continue;
     // A read or write in progress keeps its file until the process ends.
-    if (connection.busy.test_and_set()) continue;
+    if (connection.busy.exchange(true)) continue;
     connection.open.store(false);
     if (platform::closeFile(connection.file) != 0) {
       diag::endWithFailure(diag::codes::kCloseError, connection.unit, connection.name);

@@ -32,7 +32,7 @@ struct FileConnection {
   bool readOnly = false;  // only the read-only fall-back succeeded
   // Held by a read or a write for its whole duration; taken for good by the
   // release, so nothing touches a connection after it.
-  std::atomic_flag busy;
+  std::atomic<bool> busy{false};
 };
 
 // Of a line, only the columns the source layout reads are ever looked at,
@@ -97,8 +97,8 @@ class BusyHold {
   explicit BusyHold(FileConnection& connection);
   // Release is enough here: whoever takes the mark next must see this
   // read's or write's effects, and nothing in this thread has to wait for
-  // that. Taking the mark stays a full barrier, against the ending check.
-  ~BusyHold() { connection_.busy.clear(std::memory_order_release); }
+  // that.
+  ~BusyHold() { connection_.busy.store(false, std::memory_order_release); }
   BusyHold(const BusyHold&) = delete;
   BusyHold& operator=(const BusyHold&) = delete;
 

@@ -12,4 +12,16 @@ using ConsoleEventHandler = void (*)(int eventNumber);
 // room for the thread.
 bool startConsoleEvents(ConsoleEventHandler handler);
 
+// Whether the thread that handles an event can, by itself, make every other
+// thread's earlier stores visible to it and its own earlier stores visible
+// to their later loads (orderOtherThreads): then the other threads may mark
+// what they do with plain stores, and the order costs them nothing. Settled
+// by startConsoleEvents before the first event can come, and never changes;
+// false where the system has no such call.
+bool eventsOrderOtherThreads();
+
+// Every other thread of the process passes a full memory barrier before
+// this returns. Does nothing unless eventsOrderOtherThreads().
+void orderOtherThreads();
+
 }  // namespace zeph::platform

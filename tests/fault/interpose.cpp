@@ -9,6 +9,9 @@
 //                                 through syscall(), as the converter does)
 //   ZEPH_FAULT_FTRUNCATE=n:errno  the n-th cut fails
 //   ZEPH_FAULT_CLOSE=n:errno      the n-th close of a file fails (the file is closed all the same)
+//   ZEPH_FAULT_BARRIER=n:errno    the n-th request of a process-wide memory
+//                                 barrier (membarrier made through syscall()),
+//                                 the registration at start-up being the first, fails
 //   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation (malloc, or a mapping of
 //                                 fresh memory) of exactly a or b bytes fails
 //   ZEPH_FAULT_ALLOC=n            the n-th allocation (any of the above, or a
@@ -80,7 +83,7 @@ struct Fault {
   }
 };
 
-Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault, allocFault;
+Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault, allocFault, barrierFault;
 long failingSizes[8];
 int failingSizeCount = 0;
 
@@ -124,6 +127,7 @@ __attribute__((constructor)) void readFaults() {
   parsePair("ZEPH_FAULT_FTRUNCATE", cutFault);
   parsePair("ZEPH_FAULT_CLOSE", closeFault);
   parsePair("ZEPH_FAULT_ALLOC", allocFault);
+  parsePair("ZEPH_FAULT_BARRIER", barrierFault);
   if (const char* sizes = getenv("ZEPH_FAULT_MALLOC_SIZES")) {
     char* rest = const_cast<char*>(sizes);
     while (*rest != '\0' && failingSizeCount < 8) {
@@ -196,7 +200,8 @@ ssize_t write(int fd, const void* buffer, size_t count) {
   return nextSyscall(SYS_write, fd, buffer, count);
 }
 
-// A write to a file made straight through the system, at a place of its own.
+// A write to a file made straight through the system, at a place of its own;
+// a process-wide memory barrier.
 long syscall(long number, ...) {
   long a[6];
   va_list rest;
@@ -207,6 +212,7 @@ long syscall(long number, ...) {
     if (writeFault.strikes()) return failWith(writeFault.value);
     if (shortWriteFault.strikes() && shortWriteFault.value < a[2]) a[2] = shortWriteFault.value;
   }
+  if (number == SYS_membarrier && barrierFault.strikes()) return failWith(barrierFault.value);
   return nextSyscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 

@@ -4,7 +4,10 @@
 #include <csignal>
 #include <cstddef>
 #include <iterator>
+#include <linux/membarrier.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace zeph::platform {
 namespace {
@@ -13,6 +16,8 @@ namespace {
 constexpr int kEventSignals[] = {SIGINT, SIGQUIT, SIGHUP};
 
 std::atomic<ConsoleEventHandler> eventHandler{nullptr};
+// Set before the event thread starts, read after: no thread sees it change.
+bool othersOrdered = false;
 
 sigset_t eventSignals() {
   sigset_t set;
@@ -42,6 +47,11 @@ void* waitForEvents(void*) {
 
 bool startConsoleEvents(ConsoleEventHandler handler) {
   eventHandler.store(handler);
+  // The expedited barrier interrupts only the processors running a thread of
+  // this process, and must be asked for once before it is used. An older
+  // system, or one that forbids the call, refuses it: the other threads then
+  // order their marks themselves.
+  othersOrdered = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
   // Blocked here, the signals reach only the thread that waits for them, so
   // no read or write of the conversion is ever interrupted.
   const sigset_t set = eventSignals();
@@ -50,6 +60,12 @@ bool startConsoleEvents(ConsoleEventHandler handler) {
   if (pthread_create(&thread, nullptr, &waitForEvents, nullptr) != 0) return false;
   pthread_detach(thread);
   return true;
+}
+
+bool eventsOrderOtherThreads() { return othersOrdered; }
+
+void orderOtherThreads() {
+  if (othersOrdered) syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
 }
 
 }  // namespace zeph::platform

@@ -28,4 +28,9 @@ bool startConsoleEvents(ConsoleEventHandler handler) {
   return SetConsoleCtrlHandler(&onConsoleEvent, TRUE) != FALSE;
 }
 
+// The system's own process-wide barrier has been there since Windows Vista.
+bool eventsOrderOtherThreads() { return true; }
+
+void orderOtherThreads() { FlushProcessWriteBuffers(); }
+
 }  // namespace zeph::platform
