@@ -97,6 +97,12 @@ TEST(ConsoleEvents, ControlCDuringABusyRunLeavesOnlyWholeLines) {
   const std::size_t pageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   std::mt19937 random(1215);
   for (const bool barrierRefused : {false, true}) {
+#if defined(__SANITIZE_THREAD__)
+    // The fault library cannot be preloaded into a program under
+    // ThreadSanitizer, whose runtime takes the same calls; the marks taken by
+    // exchange are checked in every other build.
+    if (barrierRefused) continue;
+#endif
     SCOPED_TRACE(barrierRefused ? "barrier refused" : "barrier");
     const auto runOptions = [&] {
       RunOptions options =
@@ -111,7 +117,7 @@ TEST(ConsoleEvents, ControlCDuringABusyRunLeavesOnlyWholeLines) {
       const auto start = std::chrono::steady_clock::now();
       const RunResult run = runConverter(dir.path(), runOptions());
       fullRun = std::chrono::steady_clock::now() - start;
-      ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+      ASSERT_EQ(run.exitStatus, 0) << "killed by " << run.killedBy << ": " << run.standardError;
       ASSERT_EQ(dir.read(kTargetName), complete);
     }
     // Within the first half of a run's length, so that most events find the
