@@ -17,11 +17,6 @@ TargetFile target;
 // increasing unit order.
 constexpr std::array<FileConnection*, 2> kConnections = {&source, &target};
 std::atomic<bool> filesClosed{false};
-// The busy marks are taken with plain stores, the thread that releases the
-// files paying for their order (platform::orderOtherThreads). Settled when
-// the source is opened, before the first mark is taken; read only by the
-// conversion's thread.
-bool plainBusyMarks = false;
 
 using diag::callerOfThisEntry;
 
@@ -67,27 +62,7 @@ using diag::callerOfThisEntry;
 
 }  // namespace
 
-BusyHold::BusyHold(FileConnection& connection) : connection_(connection) {
-  // The mark must be seen by a release that begins now, or this thread must
-  // see that the process has begun to end: a store, then a load of what
-  // another thread stores, kept in that order. Only the release ever takes
-  // a mark from this thread, and it does so only once the ending is claimed
-  // and it has ordered every other thread: then a plain store is kept in
-  // order by the release's barrier, and only the compiler needs holding
-  // back. Without that barrier, the mark is taken by an exchange, which
-  // orders itself, at the cost of a locked instruction on every line.
-  if (plainBusyMarks) {
-    if (connection_.busy.load(std::memory_order_relaxed)) platform::parkThread();
-    connection_.busy.store(true, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-  } else if (connection_.busy.exchange(true)) {
-    platform::parkThread();
-  }
-  if (diag::endingHeldElsewhere()) {
-    connection_.busy.store(false);
-    platform::parkThread();
-  }
-}
+bool plainBusyMarks = false;
 
 SourceFile& openSourceFile() {
   assert(!source.open.load() && !target.open.load());

@@ -8,12 +8,14 @@
 #include <string_view>
 
 #include "diag/condition_code.h"
+#include "diag/termination.h"
 #include "diag/traceback.h"
 #include "formats/line_buffer.h"
 #include "formats/source_line.h"
 #include "formats/target_line.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/process.h"
 
 namespace zeph::convert {
 
@@ -90,11 +92,39 @@ struct SystemError {
 [[noreturn]] void reportFileFailure(const diag::Failure& failure, FileConnection& connection,
                                     diag::FailureSite site);
 
+// Whether the busy marks are taken with plain stores, the thread that
+// releases the files paying for their order (platform::orderOtherThreads).
+// Settled when the source is opened, before the first mark is taken; read
+// only by the conversion's thread.
+extern bool plainBusyMarks;
+
 // Holds the connection's busy mark for one read or write. Once the process
 // has begun to end, no new read or write starts: the thread stops here.
 class BusyHold {
  public:
-  explicit BusyHold(FileConnection& connection);
+  // Taken for every line, so defined here, where the loop can have it in line.
+  explicit BusyHold(FileConnection& connection) : connection_(connection) {
+    // The mark must be seen by a release that begins now, or this thread
+    // must see that the process has begun to end: a store, then a load of
+    // what another thread stores, kept in that order. Only the release ever
+    // takes a mark from this thread, and it does so only once the ending is
+    // claimed and it has ordered every other thread. So a plain store is
+    // enough, and only the compiler needs holding back: stored before the
+    // release's barrier, the mark is seen by the release; stored after it,
+    // it is followed by a look that sees the ending, and the thread stops.
+    // Without that barrier, the mark is taken by an exchange, which orders
+    // itself, at the cost of a locked instruction on every line.
+    if (plainBusyMarks) {
+      connection_.busy.store(true, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+    } else if (connection_.busy.exchange(true)) {
+      platform::parkThread();
+    }
+    if (diag::endingHeldElsewhere()) {
+      connection_.busy.store(false);
+      platform::parkThread();
+    }
+  }
   // Release is enough here: whoever takes the mark next must see this
   // read's or write's effects, and nothing in this thread has to wait for
   // that.
