@@ -3,6 +3,7 @@
 // they take, and they leave every other text to the general readers.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,23 @@ inline SixteenBytes distancesFromZero(std::string_view text) {
   return {loadTextOrder(bytes) ^ kZeros, loadTextOrder(bytes + kWordBytes) ^ kZeros};
 }
 
+// The two columns of most quantum numbers are read by looking up each
+// byte: its value in the tens column, where a blank is 0, or in the units
+// column, which takes only a digit. A byte the column does not take has the
+// high bit, which no value below 100 has.
+inline constexpr std::uint8_t kRefusedByte = 0x80;
+constexpr std::array<std::uint8_t, 256> columnValues(unsigned weight, bool blankIsZero) {
+  std::array<std::uint8_t, 256> values{};
+  for (unsigned byte = 0; byte < values.size(); ++byte) {
+    const unsigned digit = byte - '0';
+    values[byte] = digit < 10 ? static_cast<std::uint8_t>(digit * weight)
+                   : byte == ' ' && blankIsZero ? 0 : kRefusedByte;
+  }
+  return values;
+}
+inline constexpr std::array<std::uint8_t, 256> kTensColumn = columnValues(10, true);
+inline constexpr std::array<std::uint8_t, 256> kUnitsColumn = columnValues(1, false);
+
 }  // namespace everyday
 
 // The everyday Integer text: blanks, then nothing but digits, at most nine.
@@ -82,17 +100,15 @@ inline SixteenBytes distancesFromZero(std::string_view text) {
 // other byte, more digits).
 inline bool readEverydayInteger(std::string_view text, std::int32_t& value) {
   // The two columns of most quantum numbers, a blank and a digit or two
-  // digits, read straight: the loop below gives the same for them.
+  // digits, read straight: the loop below gives the same for them. Which of
+  // the two shapes it is changes from line to line with the numbers, so
+  // nothing is decided on it.
   if (text.size() == 2) {
-    if (const unsigned last = static_cast<unsigned char>(text[1]) - unsigned{'0'}; last < 10) {
-      if (text[0] == ' ') {
-        value = static_cast<std::int32_t>(last);
-        return true;
-      }
-      if (const unsigned first = static_cast<unsigned char>(text[0]) - unsigned{'0'}; first < 10) {
-        value = static_cast<std::int32_t>(first * 10 + last);
-        return true;
-      }
+    const std::uint8_t tens = everyday::kTensColumn[static_cast<unsigned char>(text[0])];
+    const std::uint8_t units = everyday::kUnitsColumn[static_cast<unsigned char>(text[1])];
+    if (((tens | units) & everyday::kRefusedByte) == 0) [[likely]] {
+      value = tens + units;
+      return true;
     }
   }
   constexpr std::size_t kMostDigits = 9;  // below 2^31 whatever they are
