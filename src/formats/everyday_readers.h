@@ -77,8 +77,8 @@ inline SixteenBytes distancesFromZero(std::string_view text) {
 
 // The two columns of most quantum numbers are read by looking up each
 // byte: its value in the tens column, where a blank is 0, or in the units
-// column, which takes only a digit. A byte the column does not take has the
-// high bit, which no value below 100 has.
+// column, which takes only a digit. A byte the column does not take is
+// worth more than any two-digit number, and so is any sum with it.
 inline constexpr std::uint8_t kRefusedByte = 0x80;
 constexpr std::array<std::uint8_t, 256> columnValues(unsigned weight, bool blankIsZero) {
   std::array<std::uint8_t, 256> values{};
@@ -104,10 +104,10 @@ inline bool readEverydayInteger(std::string_view text, std::int32_t& value) {
   // the two shapes it is changes from line to line with the numbers, so
   // nothing is decided on it.
   if (text.size() == 2) {
-    const std::uint8_t tens = everyday::kTensColumn[static_cast<unsigned char>(text[0])];
-    const std::uint8_t units = everyday::kUnitsColumn[static_cast<unsigned char>(text[1])];
-    if (((tens | units) & everyday::kRefusedByte) == 0) [[likely]] {
-      value = tens + units;
+    const unsigned number = everyday::kTensColumn[static_cast<unsigned char>(text[0])] +
+                            everyday::kUnitsColumn[static_cast<unsigned char>(text[1])];
+    if (number < everyday::kRefusedByte) [[likely]] {
+      value = static_cast<std::int32_t>(number);
       return true;
     }
   }
