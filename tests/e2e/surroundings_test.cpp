@@ -3,6 +3,7 @@
 // named pipe or a device as its source, and console events among these.
 // Whatever they are, no byte goes into a file it was not meant for, and
 // the run ends with its own status.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -78,7 +79,7 @@ RunOptions fileSizeLimit(rlim_t bytes) {
 // Without /dev/null to stand in for it (its open refused), standard error
 // gets a pipe nobody reads.
 RunOptions noNullDevice(std::vector<int> streams) {
-  RunOptions options = withFaults({{"ZEPH_FAULT_OPEN", "1:ENOENT"}});
+  RunOptions options = withFaults({{"ZEPH_FAULT_OPEN", "1:" + std::to_string(ENOENT)}});
   options.closedStreams = std::move(streams);
   return options;
 }
