@@ -12,6 +12,8 @@
 #include <span>
 #include <string_view>
 
+#include "formats/line_feed_search.h"
+
 namespace zeph::formats {
 
 // Where a buffer's memory comes from: a block that can be taken and given back.
@@ -44,13 +46,13 @@ class LineBuffer {
   // every caller can have it in line.
   std::optional<std::string_view> takeLine() {
     if (scanned_ == end_) return std::nullopt;
-    const void* feed = std::memchr(data_ + scanned_, '\n', end_ - scanned_);
+    const char* feed = findLineFeed(data_ + scanned_, end_ - scanned_);
     if (feed == nullptr) {
       // Remember how far we looked, so that no byte is searched twice.
       scanned_ = end_;
       return std::nullopt;
     }
-    const auto feedAt = static_cast<std::size_t>(static_cast<const char*>(feed) - data_);
+    const auto feedAt = static_cast<std::size_t>(feed - data_);
     const std::string_view line = held(feedAt);
     begin_ = scanned_ = feedAt + 1;
     return line;

@@ -118,12 +118,22 @@ bool readInOrder(SourceCursor<kPlacement>& cursor, SourceRecord& record) {
 }  // namespace
 
 bool readSourceFields(std::string_view line, SourceRecord& record) {
+  // A shorter line without a comma reads as if blanks followed it, each
+  // field at its own columns: copied onto blanks, it is read in place like
+  // any full line, not field by field by the cursor that follows shifts.
+  char padded[kSourceColumns];
+  std::string_view columns = line;
+  if (line.size() < kSourceColumns && line.find(',') == std::string_view::npos) {
+    std::memset(padded, ' ', kSourceColumns);
+    line.copy(padded, line.size());
+    columns = {padded, kSourceColumns};
+  }
   // A line that covers every column is first read in place. A comma in a
   // numeric field is no byte of any number, so when every field reads in
   // place none holds a comma and nothing has moved: the reading stands. Any
   // other outcome is settled by the cursor that follows the shifts.
-  if (line.size() >= kSourceColumns) {
-    SourceCursor<Placement::InPlace> inPlace(line);
+  if (columns.size() >= kSourceColumns) {
+    SourceCursor<Placement::InPlace> inPlace(columns);
     if (readInOrder(inPlace, record)) return true;
   }
   SourceCursor<Placement::Shifting> cursor(line);

@@ -91,6 +91,20 @@ TEST(LineBuffer, CutsAtLineFeedsWhateverTheBlockSize) {
   }
 }
 
+// The line feed is found wherever it stands in the bytes searched at once or
+// after them, with more bytes and feeds following it in the same block.
+TEST(LineBuffer, FindsTheFirstFeedWhereverItStands) {
+  for (std::size_t place = 0; place <= 200; ++place) {
+    const std::string line(place, 'x');
+    // A second line short enough that its feed stands among the same bytes.
+    const std::string next(place % 37, 'y');
+    const std::string rest(150, 'z');
+    EXPECT_EQ(cutLines(line + '\n' + next + '\n' + rest, kCapacity),
+              (std::vector<std::string>{line, next, rest}))
+        << "feed at " << place;
+  }
+}
+
 // Many short lines of varied lengths, and what they are cut into.
 std::string manyLines(std::size_t count, std::vector<std::string>& lines) {
   std::string bytes;
