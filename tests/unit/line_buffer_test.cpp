@@ -96,7 +96,8 @@ TEST(LineBuffer, CutsAtLineFeedsWhateverTheBlockSize) {
 TEST(LineBuffer, FindsTheFirstFeedWhereverItStands) {
   for (std::size_t place = 0; place <= 200; ++place) {
     const std::string line(place, 'x');
-    // A second line short enough that its feed stands among the same bytes.
+    // A second line, whose feed is often among the same 80 bytes as the
+    // first's: only the first feed may end the first line.
     const std::string next(place % 37, 'y');
     const std::string rest(150, 'z');
     EXPECT_EQ(cutLines(line + '\n' + next + '\n' + rest, kCapacity),
