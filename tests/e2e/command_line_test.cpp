@@ -43,7 +43,8 @@ void expectUsage(const RunResult& run) {
   EXPECT_EQ(run.standardError, "");
   EXPECT_TRUE(run.standardOutput.starts_with("Usage: zeph2morva" + std::string(kLineEnd))) << run.standardOutput;
   for (const char* needed : {"ZEPH-data-A-sept08.txt", "out-MORVA-A-sept08.txt", "Exit status", "64",
-                             "FOR_DISABLE_STACK_TRACE", "ZEPH2MORVA_LOCATE"}) {
+                             "FOR_DISABLE_STACK_TRACE", "ZEPH2MORVA_LOCATE", "zeph2morva " ZEPH2MORVA_VERSION ":",
+                             "man zeph2morva"}) {
     EXPECT_NE(run.standardOutput.find(needed), std::string::npos) << needed;
   }
   EXPECT_TRUE(run.standardOutput.ends_with(kLineEnd));
@@ -97,18 +98,26 @@ TEST(CommandLine, AnyOtherArgumentListIsIgnored) {
 }
 
 #ifndef ZEPH2MORVA_WINE
-TEST(CommandLine, AStandardOutputThatRefusesTheTextEndsWithStatusOne) {
-  // Standard output open for reading only: every write to it is refused.
-  for (const char* word : {"--help", "--version"}) {
-    SCOPED_TRACE(word);
-    TempDir dir;
-    const std::string command = "cd '" + dir.path().string() + "' && exec " + converterShellCommand() + " " + word +
-                                " 1</dev/null 2>'" + (dir / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(dir.read("stderr"), "");
-    EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"stderr"});
+TEST(CommandLine, StatusOneWhenStandardOutputRefusesTheTextNotWhenItIsClosed) {
+  // Standard output open for reading only, or a full device: every write to
+  // it is refused. A closed one is the null device by the time the text is
+  // written (the start-up guard), which takes it: that run ends with 0.
+  struct Case {
+    const char* redirection;
+    int status;
+  };
+  for (const Case& entry : {Case{"1</dev/null", 1}, Case{"1>/dev/full", 1}, Case{"1>&-", 0}}) {
+    for (const char* word : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(word) + " " + entry.redirection);
+      TempDir dir;
+      const std::string command = "cd '" + dir.path().string() + "' && exec " + converterShellCommand() + " " + word +
+                                  " " + entry.redirection + " 2>'" + (dir / "stderr").string() + "'";
+      const int status = std::system(command.c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), entry.status);
+      EXPECT_EQ(dir.read("stderr"), "");
+      EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"stderr"});
+    }
   }
 }
 #endif
