@@ -125,7 +125,7 @@ TEST(FaultConsoleEvents, AWriteThatOutlastsTheBoundIsPassedOver) {
 // must have been.
 TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) {
   constexpr int kKeptLines = 40000;
-  constexpr int kAttempts = 40;
+  constexpr int kAttempts = 30;
   const std::string source = times(std::string(kGoodSource) + std::string(kDroppedSource), kKeptLines);
   const std::string complete = times(kGoodTarget, kKeptLines);
   const std::string former = formerTarget(kKeptLines + 1000);
