@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -595,6 +596,74 @@ TEST(WindowsConsoleEvents, ControlCSwitchedOffByTheParentIsNoEvent) {
     EXPECT_EQ(readFile(dir / "parent-error"), c.event ? eventLine("control-C") : "");
     EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, c.event ? 2 : 3));
   }
+}
+
+TEST(WindowsConsoleEvents, ControlCAtRandomMomentsLeavesWholeLinesOrTheFormerTarget) {
+  // Control-C at moments spread over a busy run over a former target, whose
+  // lines cross page edges of the file. The event comes on a thread of the
+  // system's own, which waits for a target write in progress before it
+  // closes the files: the target holds whole lines of this run, never part
+  // of a line or the former target's rest. Some events must find the run
+  // writing.
+  constexpr int kKeptLines = 40000;
+  constexpr int kAttempts = 12;
+  const std::string source = times(kGoodSource, kKeptLines);
+  const std::string complete = times(kGoodTarget, kKeptLines);
+  const std::string former = times(std::string(kGoodTarget.size() - 2, '7') + "\r\n", kKeptLines + 1000);
+  std::chrono::steady_clock::duration fullRun{};
+  {
+    TempDir dir;
+    dir.write(kSourceName, source);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runConverter(dir.path()).exitStatus, 0);
+    fullRun = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(dir.read(kTargetName), complete);
+  }
+  std::mt19937 random(2212);
+  std::uniform_int_distribution<long long> moment(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count() / 2);
+  constexpr int kEndedByControlCLowByte = 0x3A;
+  int whileWriting = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempDir dir;
+    dir.write(kSourceName, source);
+    dir.write(kTargetName, former);
+    RunOptions options;
+    options.keepTraceback = true;
+    options.timeout = std::chrono::seconds(60);
+    const auto delay = std::chrono::microseconds(moment(random));
+    options.whileRunning = [&dir, delay](pid_t child) {
+      // Once the first line is written, the events are the handler's.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      const auto firstLineWritten = [&dir] {
+        std::ifstream in(dir / kTargetName, std::ios::binary);
+        std::string first(kGoodTarget.size(), '\0');
+        in.read(first.data(), static_cast<std::streamsize>(first.size()));
+        return first == kGoodTarget;
+      };
+      while (!firstLineWritten() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+      std::this_thread::sleep_for(delay);
+      kill(child, SIGINT);
+    };
+    const RunResult run = runConverter(dir.path(), options);
+    const std::string target = dir.read(kTargetName);
+    if (run.exitStatus == 0) {
+      // The run ended before the event came.
+      EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(target, complete);
+      continue;
+    }
+    EXPECT_EQ(run.exitStatus, kEndedByControlCLowByte);
+    EXPECT_EQ(run.standardError, eventLine("control-C"));
+    ++whileWriting;
+    EXPECT_EQ(target.size() % kGoodTarget.size(), 0u) << "part of a line: " << target.size() << " bytes";
+    EXPECT_TRUE(complete.starts_with(target)) << "not whole lines of this run";
+  }
+  RecordProperty("events_while_writing", whileWriting);
+  EXPECT_GT(whileWriting, 0) << "no event found the run writing";
 }
 
 }  // namespace
