@@ -1,10 +1,12 @@
 #include "convert/file_connection.h"
 
 #include <cassert>
+#include <chrono>
 
 #include "convert/open_refusal.h"
 #include "diag/diagnostic.h"
 #include "diag/termination.h"
+#include "platform/clock.h"
 #include "platform/console_events.h"
 #include "platform/process.h"
 
@@ -13,9 +15,29 @@ namespace {
 
 SourceFile source;
 TargetFile target;
+
+// How a connection is released when another thread has a read or write of
+// it in progress.
+enum class WorkInProgress {
+  // Passed over at once: a read damages nothing, and a FIFO source may keep
+  // it waiting for ever.
+  PassedOver,
+  // Waited for, up to the ending's bound: a target write cut off by the end
+  // of the process could leave part of a line, or a first line followed by
+  // the former target.
+  WaitedFor,
+};
+struct Release {
+  FileConnection* connection;
+  WorkInProgress inProgress;
+};
 // The connections in the order they are opened and released, which is also
 // increasing unit order.
-constexpr std::array<FileConnection*, 2> kConnections = {&source, &target};
+constexpr std::array<Release, 2> kReleases = {{{&source, WorkInProgress::PassedOver},
+                                                {&target, WorkInProgress::WaitedFor}}};
+// How often a release that waits looks at the busy mark again: a target line
+// is written in a few microseconds.
+constexpr std::chrono::microseconds kBusyLookInterval{100};
 std::atomic<bool> filesClosed{false};
 
 using diag::callerOfThisEntry;
@@ -60,6 +82,17 @@ using diag::callerOfThisEntry;
   connection.open.store(true);
 }
 
+// Takes the connection's busy mark for good; false when a read or write in
+// progress keeps it past what the release waits for.
+bool takeForRelease(const Release& release, platform::Moment writeWaitEnds) {
+  std::atomic<bool>& busy = release.connection->busy;
+  while (busy.exchange(true)) {
+    if (release.inProgress == WorkInProgress::PassedOver || platform::steadyNow() >= writeWaitEnds) return false;
+    platform::sleepBriefly(kBusyLookInterval);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool plainBusyMarks = false;
@@ -77,16 +110,17 @@ TargetFile& openTargetFile() {
   return target;
 }
 
-void closeAllFiles() {
+void closeAllFiles(platform::Moment writeWaitEnds) {
   if (filesClosed.exchange(true)) return;
   // A mark stored before this point is seen below; one stored after it is
-  // followed by a look at the ending, which has been claimed.
+  // followed by a look at the ending, which has been claimed, so no new
+  // read or write starts.
   platform::orderOtherThreads();
-  for (FileConnection* const file : kConnections) {
-    FileConnection& connection = *file;
+  for (const Release& release : kReleases) {
+    FileConnection& connection = *release.connection;
     if (!connection.open.load()) continue;
-    // A read or write in progress keeps its file until the process ends.
-    if (connection.busy.exchange(true)) continue;
+    // A read or write still in progress keeps its file until the process ends.
+    if (!takeForRelease(release, writeWaitEnds)) continue;
     connection.open.store(false);
     if (platform::closeFile(connection.file) != 0) {
       diag::endWithFailure(diag::codes::kCloseError, connection.unit, connection.name);

@@ -13,6 +13,7 @@
 #include "formats/line_buffer.h"
 #include "formats/source_line.h"
 #include "formats/target_line.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -69,9 +70,11 @@ inline constexpr std::string_view kTargetFileName = "out-MORVA-A-sept08.txt";
 SourceFile& openSourceFile();
 TargetFile& openTargetFile();
 
-// Releases every open connection, source before target, passing over one
-// whose busy mark is held. Acts once per process; later calls do nothing.
-void closeAllFiles();
+// Releases every open connection, source before target. A target write in
+// progress on another thread (for the first line, the write and its cut) is
+// waited for until `writeWaitEnds`; a connection still busy then, or busy
+// with a read, is passed over. Acts once per process; later calls do nothing.
+void closeAllFiles(platform::Moment writeWaitEnds);
 
 // The system's own code for why it refused a call on a file.
 struct SystemError {

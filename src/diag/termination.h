@@ -3,11 +3,15 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
+
 namespace zeph::diag {
 
 // How every open file is released before the process ends; installed by the
-// run that owns the files.
-void setFileCloser(void (*closeAllFiles)());
+// run that owns the files. A write in progress on another thread is waited
+// for until the moment given, and passed over after it.
+using FileCloser = void (*)(platform::Moment writeWaitEnds);
+void setFileCloser(FileCloser closeAllFiles);
 
 // Makes the calling thread the one that ends the process. False when another
 // thread already is; true again for the thread that holds the ending.

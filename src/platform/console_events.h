@@ -7,9 +7,11 @@ namespace zeph::platform {
 using ConsoleEventHandler = void (*)(int eventNumber);
 
 // Delivers every later console event to `handler`, on a thread of its own,
-// never interrupting the calling thread. Call once, before any file is
-// opened and before any other thread starts. False when the system has no
-// room for the thread.
+// never interrupting the calling thread. An event the process was started
+// with switched off (a signal inherited as ignored; on Windows, control-C
+// turned off for the process group) stays off and never comes. Call once,
+// before any file is opened and before any other thread starts. False when
+// the system has no room for the thread.
 bool startConsoleEvents(ConsoleEventHandler handler);
 
 // Whether the thread that handles an event can, by itself, make every other

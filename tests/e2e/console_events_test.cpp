@@ -164,6 +164,57 @@ TEST(ConsoleEvents, ControlCDuringABusyRunLeavesOnlyWholeLines) {
   }
 }
 
+// An event signal the run inherits as ignored (nohup, a background job of a
+// shell without job control) is no console event: the run takes the next
+// line and ends normally when its source does, with its whole target. Not
+// ignored, the same signal ends the run as its event.
+TEST(ConsoleEvents, ASignalInheritedAsIgnoredStaysIgnored) {
+  struct Case {
+    int signal;
+    const char* name;
+    bool ignored;
+    int status;    // -1 when the process ends killed
+    int killedBy;
+  };
+  const Case cases[] = {
+      {SIGINT, "control-C", true, 0, 0},       {SIGQUIT, "control-BREAK", true, 0, 0},
+      {SIGHUP, "window-CLOSE", true, 0, 0},    {SIGINT, "control-C", false, -1, SIGINT},
+      {SIGQUIT, "control-BREAK", false, 1, 0}, {SIGHUP, "window-CLOSE", false, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.ignored ? " ignored" : " not ignored"));
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / kSourceName).c_str(), 0600), 0);
+    RunOptions options;
+    options.keepTraceback = true;
+    if (c.ignored) options.ignoredSignals = {c.signal};
+    options.whileRunning = [&dir, &c](pid_t child) {
+      const auto deadline = std::chrono::steady_clock::now() + kPatience;
+      const int pipe = openPipeOnceRead(dir / kSourceName, deadline);
+      ASSERT_GE(pipe, 0) << "the converter never opened its source";
+      const std::string lines = times(kSourceLine, 2);
+      ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+      EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 2 * kGoodTarget.size(), deadline)) << "the lines never arrived";
+      kill(child, c.signal);
+      if (c.ignored) {
+        // The run goes on: a line sent after the signal reaches the target,
+        // and the end of the source ends the run.
+        ASSERT_EQ(write(pipe, kSourceLine.data(), kSourceLine.size()), static_cast<ssize_t>(kSourceLine.size()));
+        EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 3 * kGoodTarget.size(), deadline))
+            << "the line after the signal never arrived";
+      } else {
+        EXPECT_TRUE(waitUntilEnded(child, deadline)) << "the run outlived its event";
+      }
+      close(pipe);
+    };
+    const RunResult run = runConverter(dir.path(), options);
+    EXPECT_EQ(run.killedBy, c.killedBy);
+    EXPECT_EQ(run.exitStatus, c.status);
+    EXPECT_EQ(run.standardError, c.ignored ? "" : eventLine(c.name));
+    EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, c.ignored ? 3 : 2));
+  }
+}
+
 TEST(ConsoleEvents, OtherSignalsKeepTheirDefaultAction) {
   TempDir dir;
   const RunResult run = runOnPipe(dir, {SIGTERM});

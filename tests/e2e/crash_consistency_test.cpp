@@ -1,11 +1,13 @@
-// A conversion killed outright at random moments: whatever the moment, the
-// target holds the lines a complete run writes, in their places, and the
-// source is untouched.
+// A conversion killed outright (SIGKILL) at random moments, many of them
+// while it writes its target: whatever the moment, the target holds the
+// lines a complete run writes, in their places, the last of them perhaps cut
+// at a page edge of the file, and the source is untouched.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -52,6 +54,8 @@ TEST(CrashConsistency, KilledRunsLeaveOnlyWholeLinesOfTheCompleteOutput) {
 
   std::mt19937 random(2026);
   std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count());
+  int killedWhileWriting = 0;
+  int lastLineCut = 0;
   for (int attempt = 0; attempt < 25; ++attempt) {
     SCOPED_TRACE(attempt);
     TempDir dir;
@@ -70,16 +74,26 @@ TEST(CrashConsistency, KilledRunsLeaveOnlyWholeLinesOfTheCompleteOutput) {
     }
     EXPECT_EQ(run.standardError, "");
     const std::string target = dir.exists(kTargetName) ? dir.read(kTargetName) : "";
+    if (run.killedBy == SIGKILL && !target.empty() && target.size() < complete.size()) ++killedWhileWriting;
     // Each line is one write, and a line is never split by the converter.
-    // The kernel alone can tear one: a write killed while it copies across a
-    // page boundary keeps the part before the boundary. So a partial last
-    // line may end only at a page boundary.
-    if (target.size() % kTargetLineBytes != 0) {
-      EXPECT_EQ(target.size() % kPageBytes, 0u) << "a line torn away from a page boundary: " << target.size();
+    // No program can stop this kill, though: a write killed while the system
+    // copies it across a page edge of the file keeps the part before the
+    // edge. So every line but the last is whole, and the last may be cut,
+    // only at a page edge.
+    const std::size_t wholeBytes = target.size() - target.size() % kTargetLineBytes;
+    EXPECT_TRUE(std::string_view(complete).starts_with(target.substr(0, wholeBytes)))
+        << "the whole lines differ from the complete run's";
+    if (const std::string_view cut = std::string_view(target).substr(wholeBytes); !cut.empty()) {
+      ++lastLineCut;
+      EXPECT_EQ(target.size() % kPageBytes, 0u) << "a line cut away from a page edge: " << target.size();
+      EXPECT_TRUE(std::string_view(complete).substr(wholeBytes).starts_with(cut)) << "the cut line differs";
     }
-    EXPECT_TRUE(std::string_view(complete).starts_with(target)) << "target differs from the complete run";
     EXPECT_TRUE(dir.read(kSourceName) == source) << "the source changed";
   }
+  RecordProperty("killed_while_writing", killedWhileWriting);
+  RecordProperty("last_line_cut", lastLineCut);
+  std::cout << "killed while writing " << killedWhileWriting << ", last line cut " << lastLineCut << "\n";
+  EXPECT_GT(killedWhileWriting, 0) << "no kill came while the run was writing its target";
 }
 
 }  // namespace

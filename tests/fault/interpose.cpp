@@ -21,6 +21,23 @@
 //   ZEPH_LOG_STDERR_WRITES=path   appends the byte count of every write to
 //                                 standard error to the file, one per line
 //
+// Console events against a write in progress:
+//
+//   ZEPH_HOLD_WRITE=n:ms          the n-th write to a file is held in progress:
+//                                 half its bytes are written, the rest ms
+//                                 milliseconds after the event thread has
+//                                 taken a signal (its sigwait returned)
+//   ZEPH_HOLD_CUT=n:ms            the n-th cut is held in progress the same
+//                                 way, and made then
+//   ZEPH_HOLD_NOTES=path          "held" when the hold begins, "event" when a
+//                                 signal is taken during it, "released" when
+//                                 the held call is done: one per line
+//   ZEPH_LOG_EVENTS=path          "waiting" when the event thread first waits
+//                                 for a signal, then for every signal it
+//                                 takes "during a write" when a write or cut
+//                                 of a file was in progress, else "between
+//                                 writes": one per line
+//
 // "n+" in place of n makes the n-th call and every later one fail.
 //
 // With the address sanitizer, preload this library alone and start the
@@ -28,6 +45,7 @@
 // lets through then go to the sanitizer's allocator.
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +54,7 @@
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 // Allocations that are let through go to the allocator the converter would
@@ -83,7 +102,8 @@ struct Fault {
   }
 };
 
-Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault, allocFault, barrierFault;
+Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault, allocFault, barrierFault,
+    holdWriteFault, holdCutFault;
 long failingSizes[8];
 int failingSizeCount = 0;
 
@@ -116,10 +136,62 @@ void logStandardErrorWrite(size_t count) {
   nextSyscall(SYS_write, stderrWriteLog, text, length);
 }
 
-__attribute__((constructor)) void readFaults() {
-  if (const char* log = getenv("ZEPH_LOG_STDERR_WRITES")) {
-    stderrWriteLog = static_cast<int>(nextSyscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+int holdNotes = -1;
+int eventLog = -1;
+
+int openLog(const char* name) {
+  const char* path = getenv(name);
+  if (path == nullptr) return -1;
+  return static_cast<int>(nextSyscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+}
+
+void note(int log, const char* line) {
+  if (log < 0) return;
+  char text[32];
+  const size_t length = strlen(line);
+  memcpy(text, line, length);
+  text[length] = '\n';
+  nextSyscall(SYS_write, log, text, length + 1);
+}
+
+// Writes and cuts of files under way, for the event log.
+std::atomic<int> writesInProgress{0};
+// A hold waits for the event thread to take a signal.
+std::atomic<bool> holding{false};
+std::atomic<bool> signalTaken{false};
+// How long a hold waits for a signal at most, so that a test whose event
+// never comes fails rather than hangs.
+constexpr long kLongestWaitForSignal = 30000;
+
+void sleepMilliseconds(long milliseconds) {
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+
+// Holds the call in progress until a signal has been taken and the fault's
+// milliseconds more have passed; noted as it goes.
+void holdInProgress(const Fault& fault) {
+  note(holdNotes, "held");
+  holding.store(true);
+  for (long waited = 0; !signalTaken.load() && waited < kLongestWaitForSignal; ++waited) sleepMilliseconds(1);
+  sleepMilliseconds(fault.value);
+  holding.store(false);
+}
+
+// A write or cut of a file, counted while it is under way.
+class InProgress {
+ public:
+  InProgress() { writesInProgress.fetch_add(1); }
+  ~InProgress() { writesInProgress.fetch_sub(1); }
+  InProgress(const InProgress&) = delete;
+  InProgress& operator=(const InProgress&) = delete;
+};
+
+__attribute__((constructor)) void readFaults() {
+  stderrWriteLog = openLog("ZEPH_LOG_STDERR_WRITES");
+  holdNotes = openLog("ZEPH_HOLD_NOTES");
+  eventLog = openLog("ZEPH_LOG_EVENTS");
   parsePair("ZEPH_FAULT_OPEN", openFault);
   parsePair("ZEPH_FAULT_READ", readFault);
   parsePair("ZEPH_FAULT_WRITE", writeFault);
@@ -128,6 +200,8 @@ __attribute__((constructor)) void readFaults() {
   parsePair("ZEPH_FAULT_CLOSE", closeFault);
   parsePair("ZEPH_FAULT_ALLOC", allocFault);
   parsePair("ZEPH_FAULT_BARRIER", barrierFault);
+  parsePair("ZEPH_HOLD_WRITE", holdWriteFault);
+  parsePair("ZEPH_HOLD_CUT", holdCutFault);
   if (const char* sizes = getenv("ZEPH_FAULT_MALLOC_SIZES")) {
     char* rest = const_cast<char*>(sizes);
     while (*rest != '\0' && failingSizeCount < 8) {
@@ -189,13 +263,14 @@ ssize_t read(int fd, void* buffer, size_t count) {
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
-  if (!isStandardStream(fd)) {
-    if (writeFault.strikes()) return failWith(writeFault.value);
-    if (shortWriteFault.strikes() && static_cast<size_t>(shortWriteFault.value) < count) {
-      count = static_cast<size_t>(shortWriteFault.value);
-    }
-  } else if (fd == STDERR_FILENO && stderrWriteLog >= 0) {
-    logStandardErrorWrite(count);
+  if (isStandardStream(fd)) {
+    if (fd == STDERR_FILENO && stderrWriteLog >= 0) logStandardErrorWrite(count);
+    return nextSyscall(SYS_write, fd, buffer, count);
+  }
+  const InProgress underWay;
+  if (writeFault.strikes()) return failWith(writeFault.value);
+  if (shortWriteFault.strikes() && static_cast<size_t>(shortWriteFault.value) < count) {
+    count = static_cast<size_t>(shortWriteFault.value);
   }
   return nextSyscall(SYS_write, fd, buffer, count);
 }
@@ -209,16 +284,50 @@ long syscall(long number, ...) {
   for (long& argument : a) argument = va_arg(rest, long);
   va_end(rest);
   if (number == SYS_pwrite64 && !isStandardStream(static_cast<int>(a[0]))) {
+    const InProgress underWay;
     if (writeFault.strikes()) return failWith(writeFault.value);
     if (shortWriteFault.strikes() && shortWriteFault.value < a[2]) a[2] = shortWriteFault.value;
+    if (holdWriteFault.strikes()) {
+      // Half the line in the file, the rest once the event has come.
+      const long half = a[2] / 2;
+      const long first = nextSyscall(number, a[0], a[1], half, a[3]);
+      if (first != half) return first;
+      holdInProgress(holdWriteFault);
+      const long rest = nextSyscall(number, a[0], a[1] + half, a[2] - half, a[3] + half);
+      note(holdNotes, "released");
+      return rest < 0 ? first : first + rest;
+    }
+    return nextSyscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
   }
   if (number == SYS_membarrier && barrierFault.strikes()) return failWith(barrierFault.value);
   return nextSyscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
 int ftruncate(int fd, off_t length) {
+  const InProgress underWay;
   if (cutFault.strikes()) return static_cast<int>(failWith(cutFault.value));
+  if (holdCutFault.strikes()) {
+    holdInProgress(holdCutFault);
+    const long result = nextSyscall(SYS_ftruncate, fd, length);
+    note(holdNotes, "released");
+    return static_cast<int>(result);
+  }
   return static_cast<int>(nextSyscall(SYS_ftruncate, fd, length));
+}
+
+// The event thread's wait for a signal.
+int sigwait(const sigset_t* set, int* signal) {
+  using Sigwait = int (*)(const sigset_t*, int*);
+  static const auto next = reinterpret_cast<Sigwait>(dlsym(RTLD_NEXT, "sigwait"));
+  static std::atomic<bool> waitedBefore{false};
+  if (!waitedBefore.exchange(true)) note(eventLog, "waiting");
+  const int result = next(set, signal);
+  if (result == 0) {
+    note(eventLog, writesInProgress.load() > 0 ? "during a write" : "between writes");
+    if (holding.load()) note(holdNotes, "event");
+    signalTaken.store(true);
+  }
+  return result;
 }
 
 int close(int fd) {

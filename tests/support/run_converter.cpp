@@ -123,6 +123,7 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
     // Handled signals are reset by execve anyway; ignored and blocked ones
     // would be inherited.
     for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+    for (const int signal : options.ignoredSignals) std::signal(signal, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

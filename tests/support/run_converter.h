@@ -33,6 +33,8 @@ struct RunOptions {
   // has; on top of that:
   // standard streams (0, 1, 2) it starts without,
   std::vector<int> closedStreams;
+  // signals it inherits as ignored, as under nohup or in the background,
+  std::vector<int> ignoredSignals;
   // standard error a pipe whose reader is already gone (nothing captured),
   bool standardErrorReaderGone = false;
   // a limit on the size of the files it writes, in bytes (RLIMIT_FSIZE).

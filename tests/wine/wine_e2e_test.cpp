@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -508,6 +509,161 @@ TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAsAnInterruption) {
   EXPECT_EQ(run.exitStatus, kEndedByControlCLowByte);
   EXPECT_EQ(run.standardError, eventLine("control-C"));
   EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2));
+}
+
+// The Linux process of the converter that a Windows parent started: its
+// command begins with the program, and its environment carries the run's
+// tag. 0 when there is none.
+pid_t converterProcessOf(const std::string& tag) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string command = readFile(entry.path() / "cmdline");
+    const std::string program = command.substr(0, command.find('\0'));
+    if (!program.ends_with("zeph2morva.exe")) continue;
+    const std::string environment = readFile(entry.path() / "environ");
+    if (environment.find('\0' + tag + '\0') != std::string::npos || environment.starts_with(tag + '\0')) {
+      return static_cast<pid_t>(std::stol(name));
+    }
+  }
+  return 0;
+}
+
+TEST(WindowsConsoleEvents, ControlCSwitchedOffByTheParentIsNoEvent) {
+  // A Windows parent starts the converter with control-C switched off: in a
+  // process group of its own, or turned off in the parent, which the child
+  // inherits. Wine then delivers no control-C for the interrupt signal: the
+  // run takes the next line and ends when a control-Z line ends its source
+  // (a named pipe, which the Windows program holds open for writing too, so
+  // it never ends by itself). Started as usual, the same signal ends the run.
+  struct Case {
+    const char* how;  // the helper's way of starting, "run" for the usual one
+    bool event;
+  };
+  for (const Case& c : {Case{"group", false}, Case{"ignored", false}, Case{"run", true}}) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / kSourceName).c_str(), 0600), 0);
+    const std::string tag = "ZEPH_QUIET_RUN=" + dir.path().string();
+    const pid_t parent = fork();
+    if (parent == 0) {
+      const int output = open((dir / "parent-output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int error = open((dir / "parent-error").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int nothing = open("/dev/null", O_RDONLY);
+      dup2(nothing, STDIN_FILENO);
+      dup2(output, STDOUT_FILENO);
+      dup2(error, STDERR_FILENO);
+      putenv(const_cast<char*>(tag.c_str()));
+      setenv("FOR_DISABLE_STACK_TRACE", "1", 1);
+      const std::string folder = shownFullName(dir.path());
+      const std::string program = shownFullName(converterPath());
+      if (std::string_view(c.how) == "run") {
+        execl(ZEPH2MORVA_WINE, ZEPH2MORVA_WINE, ZEPH_WINE_HELPER, "run", folder.c_str(), program.c_str(), nullptr);
+      } else {
+        execl(ZEPH2MORVA_WINE, ZEPH2MORVA_WINE, ZEPH_WINE_HELPER, "quiet", folder.c_str(), program.c_str(), c.how,
+              nullptr);
+      }
+      _exit(127);
+    }
+    ASSERT_GT(parent, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const int pipe = openPipeOnceRead(dir / kSourceName, deadline);
+    EXPECT_GE(pipe, 0) << "the converter never opened its source";
+    const std::string lines = times(kGoodSource, 2);
+    EXPECT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 2 * kGoodTarget.size(), deadline)) << "the lines never arrived";
+    const pid_t converter = converterProcessOf(tag);
+    EXPECT_GT(converter, 0) << "no converter process";
+    if (converter > 0) kill(converter, SIGINT);
+    if (!c.event) {
+      EXPECT_EQ(write(pipe, kGoodSource.data(), kGoodSource.size()), static_cast<ssize_t>(kGoodSource.size()));
+      EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 3 * kGoodTarget.size(), deadline))
+          << "the line after the signal never arrived";
+      const std::string endOfSource = "\x1a\r\n";
+      EXPECT_EQ(write(pipe, endOfSource.data(), endOfSource.size()), static_cast<ssize_t>(endOfSource.size()));
+    }
+    // Should the run outlive its end, it would wait for ever: stop it.
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(parent), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended.si_pid == 0 && converter > 0) kill(converter, SIGKILL);
+    int status = 0;
+    waitpid(parent, &status, 0);
+    if (pipe >= 0) close(pipe);
+    EXPECT_EQ(readFile(dir / "parent-output"), c.event ? "exit 0xC000013A\n" : "exit 0x00000000\n");
+    EXPECT_EQ(readFile(dir / "parent-error"), c.event ? eventLine("control-C") : "");
+    EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, c.event ? 2 : 3));
+  }
+}
+
+TEST(WindowsConsoleEvents, ControlCAtRandomMomentsLeavesWholeLinesOrTheFormerTarget) {
+  // Control-C at moments spread over a busy run over a former target, whose
+  // lines cross page edges of the file. The event comes on a thread of the
+  // system's own, which waits for a target write in progress before it
+  // closes the files: the target holds whole lines of this run, never part
+  // of a line or the former target's rest. Some events must find the run
+  // writing.
+  constexpr int kKeptLines = 40000;
+  constexpr int kAttempts = 12;
+  const std::string source = times(kGoodSource, kKeptLines);
+  const std::string complete = times(kGoodTarget, kKeptLines);
+  const std::string former = times(std::string(kGoodTarget.size() - 2, '7') + "\r\n", kKeptLines + 1000);
+  std::chrono::steady_clock::duration fullRun{};
+  {
+    TempDir dir;
+    dir.write(kSourceName, source);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runConverter(dir.path()).exitStatus, 0);
+    fullRun = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(dir.read(kTargetName), complete);
+  }
+  std::mt19937 random(2212);
+  std::uniform_int_distribution<long long> moment(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count() / 2);
+  constexpr int kEndedByControlCLowByte = 0x3A;
+  int whileWriting = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempDir dir;
+    dir.write(kSourceName, source);
+    dir.write(kTargetName, former);
+    RunOptions options;
+    options.keepTraceback = true;
+    options.timeout = std::chrono::seconds(60);
+    const auto delay = std::chrono::microseconds(moment(random));
+    options.whileRunning = [&dir, delay](pid_t child) {
+      // Once the first line is written, the events are the handler's.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      const auto firstLineWritten = [&dir] {
+        std::ifstream in(dir / kTargetName, std::ios::binary);
+        std::string first(kGoodTarget.size(), '\0');
+        in.read(first.data(), static_cast<std::streamsize>(first.size()));
+        return first == kGoodTarget;
+      };
+      while (!firstLineWritten() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+      std::this_thread::sleep_for(delay);
+      kill(child, SIGINT);
+    };
+    const RunResult run = runConverter(dir.path(), options);
+    const std::string target = dir.read(kTargetName);
+    if (run.exitStatus == 0) {
+      // The run ended before the event came.
+      EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(target, complete);
+      continue;
+    }
+    EXPECT_EQ(run.exitStatus, kEndedByControlCLowByte);
+    EXPECT_EQ(run.standardError, eventLine("control-C"));
+    ++whileWriting;
+    EXPECT_EQ(target.size() % kGoodTarget.size(), 0u) << "part of a line: " << target.size() << " bytes";
+    EXPECT_TRUE(complete.starts_with(target)) << "not whole lines of this run";
+  }
+  RecordProperty("events_while_writing", whileWriting);
+  EXPECT_GT(whileWriting, 0) << "no event found the run writing";
 }
 
 }  // namespace

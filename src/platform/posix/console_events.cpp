@@ -16,13 +16,25 @@ namespace {
 constexpr int kEventSignals[] = {SIGINT, SIGQUIT, SIGHUP};
 
 std::atomic<ConsoleEventHandler> eventHandler{nullptr};
-// Set before the event thread starts, read after: no thread sees it change.
+// Set before the event thread starts, read after: no thread sees them change.
 bool othersOrdered = false;
+sigset_t eventSignals;
 
-sigset_t eventSignals() {
+bool ignoredAtStart(int signal) {
+  struct sigaction inherited {};
+  return sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
+}
+
+// The event signals this process takes as console events: a signal that it
+// was started with ignored (nohup, a background job of a shell without job
+// control) stays ignored, so that a control-C meant for the foreground does
+// not end it.
+sigset_t signalsTaken() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal : kEventSignals) sigaddset(&set, signal);
+  for (const int signal : kEventSignals) {
+    if (!ignoredAtStart(signal)) sigaddset(&set, signal);
+  }
   return set;
 }
 
@@ -34,12 +46,11 @@ int eventNumberOf(int signal) {
 }
 
 void* waitForEvents(void*) {
-  const sigset_t set = eventSignals();
   // A stop and continue of the process breaks the wait off (EINTR); the C
   // library's sigwait, and this loop in any case, simply wait again.
   for (;;) {
     int signal = 0;
-    if (sigwait(&set, &signal) == 0) eventHandler.load()(eventNumberOf(signal));
+    if (sigwait(&eventSignals, &signal) == 0) eventHandler.load()(eventNumberOf(signal));
   }
 }
 
@@ -52,10 +63,12 @@ bool startConsoleEvents(ConsoleEventHandler handler) {
   // system, or one that forbids the call, refuses it: the other threads then
   // order their marks themselves.
   othersOrdered = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  eventSignals = signalsTaken();
+  // With every event signal ignored there is no event to wait for.
+  if (sigisemptyset(&eventSignals) == 1) return true;
   // Blocked here, the signals reach only the thread that waits for them, so
   // no read or write of the conversion is ever interrupted.
-  const sigset_t set = eventSignals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  pthread_sigmask(SIG_BLOCK, &eventSignals, nullptr);
   pthread_t thread;
   if (pthread_create(&thread, nullptr, &waitForEvents, nullptr) != 0) return false;
   pthread_detach(thread);

@@ -12,6 +12,11 @@
 //                           follow the status line), "none" (a null handle),
 //                           "invalid" (INVALID_HANDLE_VALUE) or "closed" (the
 //                           value of a handle closed again before the start).
+//   wine_helper quiet DIR EXE HOW
+//                           the same as "run", with control-C switched off
+//                           for EXE: HOW is "group" (a process group of its
+//                           own) or "ignored" (turned off in this process,
+//                           which EXE inherits).
 #include <windows.h>
 
 #include <cstdio>
@@ -77,7 +82,12 @@ bool chooseError(const char* name, ErrorChoice& choice) {
   return true;
 }
 
-int run(const char* folder, const char* program, const char* error) {
+// How the parent starts its child: in a process group of its own or not.
+struct StartFlags {
+  DWORD creation = 0;
+};
+
+int run(const char* folder, const char* program, const char* error, StartFlags flags = {}) {
   std::string commandLine = std::string("\"") + program + "\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -107,7 +117,8 @@ int run(const char* folder, const char* program, const char* error) {
     startup.hStdError = choice.handle;
   }
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &startup, &process)) {
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags.creation, nullptr, folder, &startup,
+                      &process)) {
     say("not started " + std::to_string(GetLastError()) + "\n");
     return 1;
   }
@@ -138,6 +149,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "text") == 0) return text(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "run") == 0) return run(argv[2], argv[3], nullptr);
   if (argc == 5 && std::strcmp(argv[1], "run") == 0) return run(argv[2], argv[3], argv[4]);
-  say("usage: wine_helper hold FILE | text CODE | run DIR EXE [pipe|none|invalid|closed]\n");
+  if (argc == 5 && std::strcmp(argv[1], "quiet") == 0) {
+    if (std::strcmp(argv[4], "group") == 0) return run(argv[2], argv[3], nullptr, {CREATE_NEW_PROCESS_GROUP});
+    if (std::strcmp(argv[4], "ignored") == 0 && SetConsoleCtrlHandler(nullptr, TRUE)) {
+      return run(argv[2], argv[3], nullptr);
+    }
+  }
+  say("usage: wine_helper hold FILE | text CODE | run DIR EXE [pipe|none|invalid|closed] | quiet DIR EXE group|ignored\n");
   return 2;
 }

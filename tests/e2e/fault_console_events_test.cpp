@@ -1,0 +1,205 @@
+// Console events that arrive while a target write is in progress. The fault
+// library holds a write, or the first line's cut, in the middle, or notes
+// for every event whether a write was under way when it was taken: the
+// target must hold whole lines of this run, or the former target untouched,
+// never part of a line or a first line followed by the former target.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "support/expected_diagnostics.h"
+#include "support/fault_injection.h"
+#include "support/named_pipe_source.h"
+#include "support/run_converter.h"
+#include "support/sample_lines.h"
+#include "support/temp_dir.h"
+
+namespace zeph::testing {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(20);
+constexpr std::string_view kHoldNotes = "hold-notes";
+constexpr std::string_view kEventLog = "event-log";
+
+// An older target of other lines, longer than anything the runs here write:
+// a first line followed by the rest of it would show.
+std::string formerTarget(std::size_t lines) {
+  return times(std::string(kGoodTarget.size() - 2, '7') + "\r\n", static_cast<int>(lines));
+}
+
+struct Event {
+  int signal;
+  const char* name;
+  int status;    // -1 when the process ends killed
+  int killedBy;  // control-C: an interrupted run
+};
+constexpr Event kEvents[] = {{SIGINT, "control-C", -1, SIGINT},
+                             {SIGQUIT, "control-BREAK", 1, 0},
+                             {SIGHUP, "window-CLOSE", 2, 0}};
+
+// Waits until the file holds the text; false if it does not by the deadline.
+bool waitUntilReads(const TempDir& dir, std::string_view file, std::string_view text, Deadline deadline) {
+  while (!(dir.exists(file) && dir.read(file) == text)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A run over the former target whose write or cut `hold` (ZEPH_HOLD_WRITE
+// or ZEPH_HOLD_CUT) is held, `releasedAfter` milliseconds past the event,
+// with the event sent while it is held.
+RunResult runWithHeldCall(const TempDir& dir, const std::string& hold, int call, long releasedAfter,
+                          const Event& event) {
+  dir.write(kSourceName, times(kGoodSource, 10));
+  dir.write(kTargetName, formerTarget(20));
+  RunOptions options = withFaults({{hold, std::to_string(call) + ":" + std::to_string(releasedAfter)},
+                                   {"ZEPH_HOLD_NOTES", (dir / kHoldNotes).string()}});
+  options.keepTraceback = true;  // an event never brings one
+  options.timeout = kPatience;
+  options.whileRunning = [&dir, &event](pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    EXPECT_TRUE(waitUntilReads(dir, kHoldNotes, "held\n", deadline)) << "the call was never held";
+    kill(child, event.signal);
+    EXPECT_TRUE(waitUntilEnded(child, deadline)) << "the run outlived its event";
+  };
+  return runConverter(dir.path(), options);
+}
+
+// Long after the event, as a person sees it, but well within the ending's
+// wait for a write in progress: an ending that did not wait would long be
+// over when the held call goes on.
+constexpr long kHeldPastEvent = 300;
+
+TEST(FaultConsoleEvents, AWriteOrCutInProgressIsWaitedForAndItsLineIsWhole) {
+  struct Held {
+    const char* what;
+    const char* hold;
+    int call;
+    int linesLeft;  // the held line is the last
+  };
+  const Held held[] = {{"the third line's write", "ZEPH_HOLD_WRITE", 3, 3},
+                       {"the first line's write", "ZEPH_HOLD_WRITE", 1, 1},
+                       {"the first line's cut", "ZEPH_HOLD_CUT", 1, 1}};
+  for (const Held& h : held) {
+    for (const Event& event : kEvents) {
+      SCOPED_TRACE(std::string(event.name) + " during " + h.what);
+      TempDir dir;
+      const RunResult run = runWithHeldCall(dir, h.hold, h.call, kHeldPastEvent, event);
+      // The event was taken while the call was held, and the call finished.
+      EXPECT_EQ(dir.read(kHoldNotes), "held\nevent\nreleased\n");
+      EXPECT_EQ(run.killedBy, event.killedBy);
+      EXPECT_EQ(run.exitStatus, event.status);
+      EXPECT_EQ(run.standardError, eventLine(event.name));
+      EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, h.linesLeft));
+    }
+  }
+}
+
+// A write that does not return within the ending's bound (a target that is
+// a pipe whose reader has stopped) does not keep the event from ending the
+// run: the target is passed over, holding what the system had written of it.
+TEST(FaultConsoleEvents, AWriteThatOutlastsTheBoundIsPassedOver) {
+  constexpr long kFarPastTheBound = 10000;
+  TempDir dir;
+  const Event& controlC = kEvents[0];
+  const RunResult run = runWithHeldCall(dir, "ZEPH_HOLD_WRITE", 3, kFarPastTheBound, controlC);
+  // The process ended while the write was still held.
+  EXPECT_EQ(dir.read(kHoldNotes), "held\nevent\n");
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.killedBy, controlC.killedBy);
+  EXPECT_EQ(run.standardError, eventLine(controlC.name));
+  EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2) + std::string(kGoodTarget.substr(0, kGoodTarget.size() / 2)));
+}
+
+// Events at random moments of a run over a former target, its lines
+// crossing page edges of the file, where a write cut off by the end of the
+// process would keep only the part before the edge. The fault library notes
+// whether a write or cut was in progress when each event was taken; some
+// must have been.
+TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) {
+  constexpr int kKeptLines = 40000;
+  constexpr int kAttempts = 30;
+  const std::string source = times(std::string(kGoodSource) + std::string(kDroppedSource), kKeptLines);
+  const std::string complete = times(kGoodTarget, kKeptLines);
+  const std::string former = formerTarget(kKeptLines + 1000);
+  const auto runOptions = [](const TempDir& dir) {
+    RunOptions options = withFaults({{"ZEPH_LOG_EVENTS", (dir / kEventLog).string()}});
+    options.keepTraceback = true;
+    options.timeout = kPatience;
+    return options;
+  };
+  std::chrono::steady_clock::duration fullRun{};
+  {
+    TempDir dir;
+    dir.write(kSourceName, source);
+    dir.write(kTargetName, former);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult run = runConverter(dir.path(), runOptions(dir));
+    fullRun = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    ASSERT_EQ(dir.read(kTargetName), complete);
+  }
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<long long> moment(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count() * 2 / 3);
+  std::uniform_int_distribution<std::size_t> whichEvent(0, std::size(kEvents) - 1);
+  int taken = 0;
+  int duringAWrite = 0;
+  int formerLeft = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const Event& event = kEvents[whichEvent(random)];
+    TempDir dir;
+    dir.write(kSourceName, source);
+    dir.write(kTargetName, former);
+    RunOptions options = runOptions(dir);
+    const auto delay = std::chrono::microseconds(moment(random));
+    options.whileRunning = [&dir, &event, delay](pid_t child) {
+      // Once the event thread waits, the signals are its events.
+      EXPECT_TRUE(waitUntilReads(dir, kEventLog, "waiting\n", std::chrono::steady_clock::now() + kPatience));
+      std::this_thread::sleep_for(delay);
+      kill(child, event.signal);
+    };
+    const RunResult run = runConverter(dir.path(), options);
+    const std::string log = dir.read(kEventLog);
+    const std::string target = dir.read(kTargetName);
+    if (log == "waiting\n") {
+      // The run ended before the event came.
+      EXPECT_EQ(run.exitStatus, 0);
+      EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(target, complete);
+      continue;
+    }
+    ++taken;
+    if (log == "waiting\nduring a write\n") {
+      ++duringAWrite;
+    } else {
+      EXPECT_EQ(log, "waiting\nbetween writes\n");
+    }
+    EXPECT_EQ(run.killedBy, event.killedBy);
+    EXPECT_EQ(run.exitStatus, event.status);
+    EXPECT_EQ(run.standardError, eventLine(event.name));
+    if (target == former) {
+      ++formerLeft;
+    } else {
+      EXPECT_EQ(target.size() % kGoodTarget.size(), 0u) << "part of a line: " << target.size() << " bytes";
+      EXPECT_TRUE(complete.starts_with(target)) << "not whole lines of this run";
+    }
+    EXPECT_TRUE(dir.read(kSourceName) == source) << "the source changed";
+  }
+  RecordProperty("events_taken", taken);
+  RecordProperty("events_during_a_write", duringAWrite);
+  std::cout << "events taken " << taken << ", during a write " << duringAWrite << ", former target left "
+            << formerLeft << "\n";
+  EXPECT_GT(duringAWrite, 0) << "no event came during a write";
+}
+
+}  // namespace
+}  // namespace zeph::testing
