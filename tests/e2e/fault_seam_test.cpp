@@ -189,5 +189,25 @@ TEST_P(EveryDiagnostic, ShowsItsBytesAndStatusAndLeavesTheFiles) {
 INSTANTIATE_TEST_SUITE_P(FaultSeam, EveryDiagnostic, ::testing::ValuesIn(casesOfThisSystem()),
                          [](const ::testing::TestParamInfo<SeamCase>& info) { return info.param.name; });
 
+// A setting the seam cannot read stops the test build before it does
+// anything, so that a mistyped case fails instead of passing for want of a
+// fault.
+TEST(FaultSeamSetting, AnUnreadableSettingStopsTheRunUntouched) {
+  constexpr int kUnreadableSetting = 125;
+  for (const char* setting : {"write", "reading:1:5", "write:1", "write:1:0", "write:0:5", "write:1:5x",
+                              "thread:1:5", "write:1:5,write:2:5", "write:1:5,"}) {
+    SCOPED_TRACE(setting);
+    TempDir dir;
+    dir.write(kSourceName, kGoodSource);
+    RunOptions options;
+    options.converter = faultyConverterPath();
+    options.environment = {{"ZEPH_SEAM_FAULTS", setting}};
+    const RunResult run = runConverter(dir.path(), options);
+    EXPECT_EQ(run.exitStatus, kUnreadableSetting);
+    EXPECT_TRUE(run.standardError.starts_with("zeph2morva_faulty: cannot read ZEPH_SEAM_FAULTS=")) << run.standardError;
+    EXPECT_FALSE(dir.exists(kTargetName));
+  }
+}
+
 }  // namespace
 }  // namespace zeph::testing

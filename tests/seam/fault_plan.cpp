@@ -73,10 +73,12 @@ Plan& plan() {
   static Plan chosen;
   static const bool read = [] {
     const std::string_view setting = platform::environmentValue(kSettingName).value_or("");
-    for (std::string_view rest = setting; !rest.empty();) {
+    if (setting.empty()) return true;
+    for (std::string_view rest = setting;;) {
       const std::size_t comma = rest.find(',');
       if (!readEntry(rest.substr(0, comma), chosen)) unreadable(setting);
-      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
     }
     return true;
   }();

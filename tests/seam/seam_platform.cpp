@@ -27,7 +27,7 @@ using RealOpen = OpenOutcome (*)(const char*);
 // open does (files.h); the retry is the next open, which may be refused in
 // turn. When it is not, the real open's file is handed over as the read-only
 // one the retry would have given.
-OpenOutcome open(const char* name, RealOpen realOpen) {
+OpenOutcome openBehindSeam(const char* name, RealOpen realOpen) {
   std::optional<int> error = refusal(Call::Open);
   if (!error) return realOpen(name);
   OpenOutcome outcome;
@@ -56,9 +56,9 @@ std::string_view fullPathName(std::string_view fixedName, FullNameBuffer into) {
   return {into.data(), length};
 }
 
-OpenOutcome openOrCreate(const char* name) { return open(name, &realOpenOrCreate); }
+OpenOutcome openOrCreate(const char* name) { return openBehindSeam(name, &realOpenOrCreate); }
 
-OpenOutcome openOrCreateForReading(const char* name) { return open(name, &realOpenOrCreateForReading); }
+OpenOutcome openOrCreateForReading(const char* name) { return openBehindSeam(name, &realOpenOrCreateForReading); }
 
 ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity) {
   if (const auto error = refusal(Call::Read)) return {0, *error};
