@@ -3,6 +3,7 @@
 // the failed call, and the target holds exactly the lines written before it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "support/expected_diagnostics.h"
@@ -14,8 +15,6 @@ namespace zeph::testing {
 namespace {
 
 constexpr std::size_t kLineBytes = 68;
-constexpr int kEio = 5;
-constexpr int kEnospc = 28;
 
 // Converted "A" and "E" lines with dropped ones among them.
 std::string sourceOf(int lines) {
@@ -66,7 +65,7 @@ TEST_F(FaultSoak, EveryWrite) {
   const std::size_t lines = complete_.size() / kLineBytes;
   for (std::size_t n = 1; n <= lines + 1; ++n) {
     SCOPED_TRACE(n);
-    const Outcome outcome = runWith("ZEPH_FAULT_WRITE", std::to_string(n) + ":" + std::to_string(kEnospc));
+    const Outcome outcome = runWith("ZEPH_FAULT_WRITE", failing(static_cast<int>(n), ENOSPC));
     if (n > lines) {
       EXPECT_EQ(outcome.run.exitStatus, 0);
       EXPECT_EQ(outcome.target, complete_);
@@ -86,7 +85,7 @@ TEST_F(FaultSoak, EveryRead) {
   int n = 1;
   for (;; ++n) {
     SCOPED_TRACE(n);
-    const Outcome outcome = runWith("ZEPH_FAULT_READ", std::to_string(n) + ":" + std::to_string(kEio));
+    const Outcome outcome = runWith("ZEPH_FAULT_READ", failing(n, EIO));
     if (outcome.run.exitStatus == 0) {
       EXPECT_EQ(outcome.target, complete_);
       break;
@@ -107,7 +106,7 @@ TEST_F(FaultSoak, EveryRead) {
 
 TEST_F(FaultSoak, TheCutAndEveryClose) {
   const std::string former(1000, 'x');
-  Outcome cut = runWith("ZEPH_FAULT_FTRUNCATE", "1:5", former);
+  Outcome cut = runWith("ZEPH_FAULT_FTRUNCATE", failing(1, EIO), former);
   EXPECT_EQ(cut.run.exitStatus, 38);
   EXPECT_EQ(cut.run.standardError, systemErrorLine("Input/output error") + writeError(*dir_));
   EXPECT_EQ(cut.target, firstLines(1) + former.substr(kLineBytes));
@@ -119,7 +118,7 @@ TEST_F(FaultSoak, TheCutAndEveryClose) {
   };
   for (const Case& c : {Case{1, 28, kSourceUnit}, Case{2, 28, kTargetUnit}, Case{3, 0, 0}}) {
     SCOPED_TRACE(c.n);
-    const Outcome outcome = runWith("ZEPH_FAULT_CLOSE", std::to_string(c.n) + ":5");
+    const Outcome outcome = runWith("ZEPH_FAULT_CLOSE", failing(c.n, EIO));
     EXPECT_EQ(outcome.run.exitStatus, c.status);
     EXPECT_EQ(outcome.run.standardError, c.status == 0 ? "" : severeLine(28, "CLOSE error", c.unit, *dir_));
     EXPECT_EQ(outcome.target, complete_);

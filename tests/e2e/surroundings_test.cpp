@@ -79,7 +79,7 @@ RunOptions fileSizeLimit(rlim_t bytes) {
 // Without /dev/null to stand in for it (its open refused), standard error
 // gets a pipe nobody reads.
 RunOptions noNullDevice(std::vector<int> streams) {
-  RunOptions options = withFaults({{"ZEPH_FAULT_OPEN", "1:" + std::to_string(ENOENT)}});
+  RunOptions options = withFaults({{"ZEPH_FAULT_OPEN", failing(1, ENOENT)}});
   options.closedStreams = std::move(streams);
   return options;
 }

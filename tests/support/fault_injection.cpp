@@ -24,4 +24,8 @@ RunOptions withFaults(std::vector<std::pair<std::string, std::string>> faults) {
   return options;
 }
 
+std::string failing(int at, int error) { return std::to_string(at) + ":" + std::to_string(error); }
+
+std::string failingFrom(int at, int error) { return std::to_string(at) + "+:" + std::to_string(error); }
+
 }  // namespace zeph::testing

@@ -13,4 +13,9 @@ namespace zeph::testing {
 // ZEPH_FAULT_... settings (see tests/fault/interpose.cpp).
 RunOptions withFaults(std::vector<std::pair<std::string, std::string>> faults);
 
+// The setting that makes the `at`-th call fail with the errno value `error`
+// ("at:error"), and the one that makes it and every later call fail.
+std::string failing(int at, int error);
+std::string failingFrom(int at, int error);
+
 }  // namespace zeph::testing

@@ -94,7 +94,7 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
   // the library is named to the program alone.
   if (!preload.empty()) argumentText.insert(argumentText.begin() + 1, {"-E", preload});
 #endif
-  argumentText.push_back(converterPath());
+  argumentText.push_back(options.converter.empty() ? converterPath() : options.converter);
   const std::string program = argumentText.front();
   argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argumentPointers;

@@ -20,6 +20,9 @@ struct RunOptions {
   // environment.
   std::vector<std::pair<std::string, std::string>> environment;
   bool keepTraceback = false;
+  // Another build of the converter to run in place of the shipped one (the
+  // test build with the fault seam); empty: the shipped one.
+  std::string converter;
   // Libraries to preload (the fault-injection library, for instance).
   std::vector<std::string> preload;
   // Run as this user and group (needs root); for permission tests.
