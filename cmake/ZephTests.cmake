@@ -2,9 +2,10 @@
 #
 # Each GoogleTest case of TARGET becomes a CTest test of its own, found when
 # ctest runs (the program may need an emulator to list its cases), and
-# carries every label given. The discovery can pass only one value per
-# property through, so the labels are set by a file of their own once the
-# list of tests is known.
+# carries every label given, and the sanitizers' settings of the build
+# (ZEPH_SANITIZER_ENVIRONMENT, empty but in a sanitizer build). The
+# discovery can pass only one value per property through, so these are set
+# by a file of their own once the list of tests is known.
 include(GoogleTest)
 
 function(zeph_discover_tests target)
@@ -29,7 +30,8 @@ function(zeph_discover_tests target)
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${list_name}_labels.cmake)
   file(WRITE ${labels_file}
     "if(${list_name})\n"
-    "  set_tests_properties(\${${list_name}} PROPERTIES LABELS \"${arg_LABELS}\")\n"
+    "  set_tests_properties(\${${list_name}} PROPERTIES LABELS \"${arg_LABELS}\"\n"
+    "                       ENVIRONMENT \"${ZEPH_SANITIZER_ENVIRONMENT}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
