@@ -5,6 +5,11 @@
 if(NOT TARGET zeph_warnings)
   add_library(zeph_warnings INTERFACE)
   target_compile_options(zeph_warnings INTERFACE -Wall -Wextra -Wpedantic)
+  # Optimised across files, the compiler does most of its flow analysis,
+  # and gives the warnings that come of it, when the program is linked:
+  # they stop the build too.
+  target_link_options(zeph_warnings INTERFACE
+    -Wall -Wextra -Wpedantic $<$<BOOL:$<TARGET_PROPERTY:COMPILE_WARNING_AS_ERROR>>:-Werror>)
   # The sanitizers' instrumentation makes GCC's flow analysis see
   # uninitialised values where there are none (inside <regex>, for one).
   if(ZEPH_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
