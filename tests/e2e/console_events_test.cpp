@@ -106,7 +106,7 @@ TEST(ConsoleEvents, ControlCDuringABusyRunLeavesOnlyWholeLines) {
     SCOPED_TRACE(barrierRefused ? "barrier refused" : "barrier");
     const auto runOptions = [&] {
       RunOptions options =
-          barrierRefused ? withFaults({{"ZEPH_FAULT_BARRIER", "1:" + std::to_string(ENOSYS)}}) : RunOptions{};
+          barrierRefused ? withFaults({{"ZEPH_FAULT_BARRIER", refusal("1", ENOSYS)}}) : RunOptions{};
       options.timeout = kPatience;
       return options;
     };

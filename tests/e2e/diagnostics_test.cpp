@@ -3,6 +3,7 @@
 // does not: the exact bytes on standard error, the exit status (the low byte
 // of the condition code, which is the message number) and what the files
 // hold afterwards.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -337,12 +338,12 @@ void runFaultCases(const std::vector<FaultCase>& cases, bool keepTraceback = fal
 
 TEST(FaultDiagnostics, ReadingFailures) {
   runFaultCases({
-      {"the first read fails", {{"ZEPH_FAULT_READ", "1:5"}}, std::string(kGoodSource), std::nullopt,
+      {"the first read fails", {{"ZEPH_FAULT_READ", refusal("1", EIO)}}, std::string(kGoodSource), std::nullopt,
        [](const TempDir& dir) {
          return systemErrorLine("Input/output error") + severeLine(39, "error during read", kSourceUnit, dir);
        },
        39, ""},
-      {"the first buffer cannot be had", {{"ZEPH_FAULT_MALLOC_SIZES", "65536"}}, std::string(kGoodSource),
+      {"the first buffer cannot be had", {{"ZEPH_FAULT_MALLOC_SIZES", std::to_string(kReadBlockBytes)}}, std::string(kGoodSource),
        std::nullopt, [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); },
        41, ""},
   });
@@ -351,10 +352,10 @@ TEST(FaultDiagnostics, ReadingFailures) {
 TEST(FaultDiagnostics, WritingFailures) {
   const std::string formerTarget = times("an older and longer target line\r\n", 20);
   runFaultCases({
-      {"the fifth line finds the disk full", {{"ZEPH_FAULT_WRITE", "5:28"}}, times(kGoodSource, 6), formerTarget,
+      {"the fifth line finds the disk full", {{"ZEPH_FAULT_WRITE", refusal("5", ENOSPC)}}, times(kGoodSource, 6), formerTarget,
        [](const TempDir& dir) { return systemErrorLine("No space left on device") + writeError(dir); }, 38,
        times(kGoodTarget, 4)},
-      {"a refusal the system has no text for", {{"ZEPH_FAULT_WRITE", "1:4095"}}, times(kGoodSource, 2),
+      {"a refusal the system has no text for", {{"ZEPH_FAULT_WRITE", refusal("1", kErrorWithoutText)}}, times(kGoodSource, 2),
        std::nullopt,
        [](const TempDir& dir) {
          return systemErrorLine("FormatMessage failed for sysmem message number 4095") + writeError(dir);
@@ -370,16 +371,16 @@ TEST(FaultDiagnostics, ClosingFailures) {
   const std::string target = times(kGoodTarget, 2);
   runFaultCases({
       // The first refusal ends the process: one diagnostic, whatever is left.
-      {"the source cannot be released", {{"ZEPH_FAULT_CLOSE", "1:5"}}, source, std::nullopt,
+      {"the source cannot be released", {{"ZEPH_FAULT_CLOSE", refusal("1", EIO)}}, source, std::nullopt,
        [](const TempDir& dir) { return severeLine(28, "CLOSE error", kSourceUnit, dir); }, 28, target},
-      {"the target cannot be released", {{"ZEPH_FAULT_CLOSE", "2:5"}}, source, std::nullopt,
+      {"the target cannot be released", {{"ZEPH_FAULT_CLOSE", refusal("2", EIO)}}, source, std::nullopt,
        [](const TempDir& dir) { return severeLine(28, "CLOSE error", kTargetUnit, dir); }, 28, target},
-      {"no file can be released", {{"ZEPH_FAULT_CLOSE", "1+:5"}}, source, std::nullopt,
+      {"no file can be released", {{"ZEPH_FAULT_CLOSE", refusal("1+", EIO)}}, source, std::nullopt,
        [](const TempDir& dir) { return severeLine(28, "CLOSE error", kSourceUnit, dir); }, 28, target},
       // The files are closed after the diagnostic that stops the run has
       // been shown, system-error line first.
       {"a refused write, then the source cannot be released",
-       {{"ZEPH_FAULT_WRITE", "2:28"}, {"ZEPH_FAULT_CLOSE", "1:5"}},
+       {{"ZEPH_FAULT_WRITE", refusal("2", ENOSPC)}, {"ZEPH_FAULT_CLOSE", refusal("1", EIO)}},
        source,
        std::nullopt,
        [](const TempDir& dir) {
@@ -389,7 +390,7 @@ TEST(FaultDiagnostics, ClosingFailures) {
        28,
        std::string(kGoodTarget)},
       {"an unreadable field, then the target cannot be released",
-       {{"ZEPH_FAULT_CLOSE", "2:5"}},
+       {{"ZEPH_FAULT_CLOSE", refusal("2", EIO)}},
        source + std::string(kLetterInJ),
        std::nullopt,
        [](const TempDir& dir) {
@@ -402,18 +403,18 @@ TEST(FaultDiagnostics, ClosingFailures) {
 
 TEST(FaultDiagnostics, OpenRefusalsTheSystemGivesOnlyRarely) {
   runFaultCases({
-      {"the source exists where none may", {{"ZEPH_FAULT_OPEN", "1:17"}}, std::string(kGoodSource), std::nullopt,
+      {"the source exists where none may", {{"ZEPH_FAULT_OPEN", refusal("1", EEXIST)}}, std::string(kGoodSource), std::nullopt,
        [](const TempDir& dir) { return severeLine(10, "cannot overwrite existing file", kSourceUnit, dir); },
        10, std::nullopt},
-      {"no file handle left for the target", {{"ZEPH_FAULT_OPEN", "2:24"}}, std::string(kGoodSource),
+      {"no file handle left for the target", {{"ZEPH_FAULT_OPEN", refusal("2", EMFILE)}}, std::string(kGoodSource),
        std::nullopt, [](const TempDir& dir) { return severeLine(30, "open failure", kTargetUnit, dir); }, 30,
        std::nullopt},
-      {"no memory to open the source", {{"ZEPH_FAULT_OPEN", "1:12"}}, std::string(kGoodSource), std::nullopt,
+      {"no memory to open the source", {{"ZEPH_FAULT_OPEN", refusal("1", ENOMEM)}}, std::string(kGoodSource), std::nullopt,
        [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); }, 41,
        std::nullopt},
       // Refused for a read-only medium, the target is opened for reading
       // only, and the first line to write stops the run.
-      {"a read-only medium under the target", {{"ZEPH_FAULT_OPEN", "2:30"}}, std::string(kGoodSource),
+      {"a read-only medium under the target", {{"ZEPH_FAULT_OPEN", refusal("2", EROFS)}}, std::string(kGoodSource),
        std::string("former target\r\n"),
        [](const TempDir& dir) { return severeLine(47, "write to READONLY file", kTargetUnit, dir); }, 47,
        std::string("former target\r\n")},

@@ -3,19 +3,18 @@
 // the failed call, and the target holds exactly the lines written before it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
 #include "support/run_converter.h"
+#include "support/sample_lines.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
 namespace {
 
-constexpr std::size_t kLineBytes = 68;
-constexpr int kEio = 5;
-constexpr int kEnospc = 28;
 
 // Converted "A" and "E" lines with dropped ones among them.
 std::string sourceOf(int lines) {
@@ -43,7 +42,7 @@ class FaultSoak : public ::testing::Test {
     const RunResult run = runConverter(dir.path());
     ASSERT_EQ(run.exitStatus, 0);
     complete_ = dir.read(kTargetName);
-    ASSERT_GT(complete_.size(), 10 * kLineBytes);
+    ASSERT_GT(complete_.size(), 10 * kTargetLineBytes);
   }
 
   Outcome runWith(const std::string& fault, const std::string& setting, std::string_view formerTarget = {}) {
@@ -55,7 +54,7 @@ class FaultSoak : public ::testing::Test {
     return {run, dir_->exists(kTargetName) ? dir_->read(kTargetName) : std::string()};
   }
 
-  std::string firstLines(std::size_t count) const { return complete_.substr(0, count * kLineBytes); }
+  std::string firstLines(std::size_t count) const { return complete_.substr(0, count * kTargetLineBytes); }
 
   std::string source_ = sourceOf(40);
   std::string complete_;
@@ -63,10 +62,10 @@ class FaultSoak : public ::testing::Test {
 };
 
 TEST_F(FaultSoak, EveryWrite) {
-  const std::size_t lines = complete_.size() / kLineBytes;
+  const std::size_t lines = complete_.size() / kTargetLineBytes;
   for (std::size_t n = 1; n <= lines + 1; ++n) {
     SCOPED_TRACE(n);
-    const Outcome outcome = runWith("ZEPH_FAULT_WRITE", std::to_string(n) + ":" + std::to_string(kEnospc));
+    const Outcome outcome = runWith("ZEPH_FAULT_WRITE", refusal(std::to_string(n), ENOSPC));
     if (n > lines) {
       EXPECT_EQ(outcome.run.exitStatus, 0);
       EXPECT_EQ(outcome.target, complete_);
@@ -86,7 +85,7 @@ TEST_F(FaultSoak, EveryRead) {
   int n = 1;
   for (;; ++n) {
     SCOPED_TRACE(n);
-    const Outcome outcome = runWith("ZEPH_FAULT_READ", std::to_string(n) + ":" + std::to_string(kEio));
+    const Outcome outcome = runWith("ZEPH_FAULT_READ", refusal(std::to_string(n), EIO));
     if (outcome.run.exitStatus == 0) {
       EXPECT_EQ(outcome.target, complete_);
       break;
@@ -95,7 +94,7 @@ TEST_F(FaultSoak, EveryRead) {
     EXPECT_EQ(outcome.run.standardError,
               systemErrorLine("Input/output error") + severeLine(39, "error during read", kSourceUnit, *dir_));
     // The lines of every block read before the failure, and no others.
-    EXPECT_EQ(outcome.target.size() % kLineBytes, 0u);
+    EXPECT_EQ(outcome.target.size() % kTargetLineBytes, 0u);
     EXPECT_EQ(outcome.target, complete_.substr(0, outcome.target.size()));
     EXPECT_GE(outcome.target.size(), lastLength);
     lastLength = outcome.target.size();
@@ -107,10 +106,10 @@ TEST_F(FaultSoak, EveryRead) {
 
 TEST_F(FaultSoak, TheCutAndEveryClose) {
   const std::string former(1000, 'x');
-  Outcome cut = runWith("ZEPH_FAULT_FTRUNCATE", "1:5", former);
+  Outcome cut = runWith("ZEPH_FAULT_FTRUNCATE", refusal("1", EIO), former);
   EXPECT_EQ(cut.run.exitStatus, 38);
   EXPECT_EQ(cut.run.standardError, systemErrorLine("Input/output error") + writeError(*dir_));
-  EXPECT_EQ(cut.target, firstLines(1) + former.substr(kLineBytes));
+  EXPECT_EQ(cut.target, firstLines(1) + former.substr(kTargetLineBytes));
 
   struct Case {
     int n;
@@ -119,7 +118,7 @@ TEST_F(FaultSoak, TheCutAndEveryClose) {
   };
   for (const Case& c : {Case{1, 28, kSourceUnit}, Case{2, 28, kTargetUnit}, Case{3, 0, 0}}) {
     SCOPED_TRACE(c.n);
-    const Outcome outcome = runWith("ZEPH_FAULT_CLOSE", std::to_string(c.n) + ":5");
+    const Outcome outcome = runWith("ZEPH_FAULT_CLOSE", refusal(std::to_string(c.n), EIO));
     EXPECT_EQ(outcome.run.exitStatus, c.status);
     EXPECT_EQ(outcome.run.standardError, c.status == 0 ? "" : severeLine(28, "CLOSE error", c.unit, *dir_));
     EXPECT_EQ(outcome.target, complete_);

@@ -30,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kPatience = std::chrono::seconds(20);
-constexpr std::size_t kTargetLineBytes = 68;
 
 // A source whose second line stops the run with a diagnostic (64).
 const std::string kBadSecondLine = std::string(kGoodSource) + std::string(kLetterInJ);
@@ -79,7 +78,7 @@ RunOptions fileSizeLimit(rlim_t bytes) {
 // Without /dev/null to stand in for it (its open refused), standard error
 // gets a pipe nobody reads.
 RunOptions noNullDevice(std::vector<int> streams) {
-  RunOptions options = withFaults({{"ZEPH_FAULT_OPEN", "1:" + std::to_string(ENOENT)}});
+  RunOptions options = withFaults({{"ZEPH_FAULT_OPEN", refusal("1", ENOENT)}});
   options.closedStreams = std::move(streams);
   return options;
 }

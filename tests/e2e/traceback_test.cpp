@@ -1,6 +1,7 @@
 // The first frame of the traceback block is the routine that met the
 // failure: the diagnostic machinery above it is left out, whatever its
 // routines are called.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -73,10 +74,10 @@ TEST(TracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
 
 TEST(FaultTracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
   runSiteCases({
-      {"the source cannot be released", kGoodSource, nullptr, {{"ZEPH_FAULT_CLOSE", "1:5"}}, 28, "closeAllFiles"},
-      {"the first cut of the target is refused", kGoodSource, nullptr, {{"ZEPH_FAULT_FTRUNCATE", "1:5"}}, 38,
+      {"the source cannot be released", kGoodSource, nullptr, {{"ZEPH_FAULT_CLOSE", refusal("1", EIO)}}, 28, "closeAllFiles"},
+      {"the first cut of the target is refused", kGoodSource, nullptr, {{"ZEPH_FAULT_FTRUNCATE", refusal("1", EIO)}}, 38,
        "writeTargetLine"},
-      {"a read of the source is refused", kGoodSource, nullptr, {{"ZEPH_FAULT_READ", "1:5"}}, 39, "readUntilLine"},
+      {"a read of the source is refused", kGoodSource, nullptr, {{"ZEPH_FAULT_READ", refusal("1", EIO)}}, 39, "readUntilLine"},
   });
 }
 

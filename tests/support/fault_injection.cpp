@@ -24,4 +24,6 @@ RunOptions withFaults(std::vector<std::pair<std::string, std::string>> faults) {
   return options;
 }
 
+std::string refusal(std::string_view calls, int error) { return std::string(calls) + ":" + std::to_string(error); }
+
 }  // namespace zeph::testing
