@@ -1,15 +1,16 @@
-# zeph_discover_tests(TARGET [FILTER expr] LABELS label...)
+# zeph_discover_tests(TARGET [FILTER expr] [TIMEOUT seconds] [PREFIX text] LABELS label...)
 #
 # Each GoogleTest case of TARGET becomes a CTest test of its own, found when
-# ctest runs (the program may need an emulator to list its cases), and
-# carries every label given, and the sanitizers' settings of the build
+# ctest runs (the program may need an emulator to list its cases), its name
+# after PREFIX (which keeps apart the same cases run against the programs
+# for different processors), and carries every label given, and the sanitizers' settings of the build
 # (ZEPH_SANITIZER_ENVIRONMENT, empty but in a sanitizer build). The
 # discovery can pass only one value per property through, so these are set
 # by a file of their own once the list of tests is known.
 include(GoogleTest)
 
 function(zeph_discover_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILTER;TIMEOUT" "LABELS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILTER;TIMEOUT;PREFIX" "LABELS")
   get_property(count DIRECTORY PROPERTY zeph_discovered_lists)
   if(NOT count)
     set(count 0)
@@ -24,6 +25,9 @@ function(zeph_discover_tests target)
   endif()
   if(arg_TIMEOUT)
     list(APPEND options DISCOVERY_TIMEOUT ${arg_TIMEOUT})
+  endif()
+  if(arg_PREFIX)
+    list(APPEND options TEST_PREFIX "${arg_PREFIX}")
   endif()
   gtest_discover_tests(${target} ${options})
 
