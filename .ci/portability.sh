@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The program on other processors: installs the cross compilers and qemu-user
-# when missing, cross-builds the program with its unit tests for each
-# processor into build-PROCESSOR, builds the end-to-end tests of that
-# program for this machine into build-PROCESSOR-e2e, and runs both under
+# when missing, cross-builds the program with its unit tests and fuzz
+# targets for each processor from its preset into build-PROCESSOR (under
+# UndefinedBehaviorSanitizer), builds the end-to-end tests of those programs
+# for this machine once, into build-cross-e2e, and runs all of them under
 # qemu-user. Then the example and the sources of the source fuzz corpus are
 # converted by both programs, this machine's and the other processor's, and
-# what each leaves compared. Last, the fuzz targets, built for s390x
-# (big-endian) with the standalone driver, each run for a short time under
-# qemu-user. Exits non-zero on any failure.
+# what each leaves compared. Last, the fuzz targets of the s390x build
+# (big-endian; linked with the standalone driver) each run for a short time
+# under qemu-user, with the options of tests/fuzz/targets.txt. Each program
+# is built once. Exits non-zero on any failure.
 #
 #   .ci/portability.sh [PROCESSOR...]       (default: s390x aarch64)
 #
@@ -16,6 +18,8 @@
 # native program the others are compared with; built there when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. .ci/common.sh
+read_fuzz_targets
 root=$PWD
 
 processors=("$@")
@@ -38,7 +42,7 @@ trap 'rm -rf "$work"' EXIT
 # The native program, for the comparisons.
 if [[ ! -x $native_build/zeph2morva ]]; then
   cmake -S . -B "$native_build"
-  cmake --build "$native_build" -j2 --target zeph2morva
+  cmake --build "$native_build" -j"$jobs" --target zeph2morva
 fi
 
 # Converts SOURCE_FILE with this machine's program and then with the
@@ -72,18 +76,41 @@ compare_programs() {
   done
 }
 
+# Empties a build's sanitizer-reports folder, keeping the folder itself.
+clear_reports() {
+  find "$1/sanitizer-reports" -mindepth 1 -delete
+}
+# Prints every report left in the build's folder; false when there is one.
+no_reports() {
+  local found=0
+  for report in "$1/sanitizer-reports"/*; do
+    [[ -f $report ]] || continue
+    found=1
+    echo "---- sanitizer report $report"
+    cat "$report"
+  done
+  ((found == 0))
+}
+
+cross_builds=()
+for processor in "${processors[@]}"; do
+  echo "== $processor: build"
+  cmake --preset "$processor" >/dev/null
+  cmake --build --preset "$processor" -j"$jobs"
+  cross_builds+=("$root/build-$processor")
+done
+echo "== the end-to-end tests of ${processors[*]}, built once for this machine"
+cross_list=$(IFS=';'; echo "${cross_builds[*]}")
+cmake -S tests/cross -B build-cross-e2e -DZEPH_CROSS_BUILD_DIR="$cross_list" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build build-cross-e2e -j"$jobs"
+
 for processor in "${processors[@]}"; do
   build="build-$processor"
-  echo "== $processor: build"
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/$processor-linux-gnu.cmake" -DZEPH_BUILD_TESTS=ON
-  cmake --build "$build" -j2
-  cmake -S tests/cross -B "$build-e2e" -DZEPH_CROSS_BUILD_DIR="$root/$build"
-  cmake --build "$build-e2e" -j2
-
-  echo "== $processor: unit tests under qemu-user"
-  ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
+  clear_reports "$build"
+  echo "== $processor: unit tests and fuzz corpus replays under qemu-user"
+  ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs"
   echo "== $processor: end-to-end tests under qemu-user"
-  ctest --test-dir "$build-e2e" --output-on-failure --timeout 300 -j2
+  ctest --test-dir build-cross-e2e -L "^$processor\$" --output-on-failure --timeout 300 -j"$jobs"
 
   echo "== $processor: the example and the source fuzz corpus, compared with this machine's program"
   program=(qemu-"$processor" -L "/usr/$processor-linux-gnu" "$root/$build/zeph2morva")
@@ -97,50 +124,50 @@ for processor in "${processors[@]}"; do
     compared=$((compared + 1))
   done
   echo "$processor: the example and $compared other sources convert as on this machine"
+  no_reports "$build" || { echo "$processor: UndefinedBehaviorSanitizer reported"; exit 1; }
 done
 
 if ((fuzz_seconds > 0)); then
-  build="build-$fuzz_processor-fuzz"
-  echo "== $fuzz_processor: fuzz targets, ${fuzz_seconds}s each under qemu-user"
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/$fuzz_processor-linux-gnu.cmake" \
-    -DZEPH_BUILD_FUZZ=ON -DZEPH_BUILD_TESTS=OFF -DZEPH_BUILD_BENCH=OFF
-  cmake --build "$build" -j2
+  build="build-$fuzz_processor"
+  [[ -d $build ]] || { echo "no $fuzz_processor build to fuzz with"; exit 1; }
+  echo "== $fuzz_processor: fuzz targets, ${fuzz_seconds}s each under qemu-user, one per core"
   emulator=(qemu-"$fuzz_processor" -L "/usr/$fuzz_processor-linux-gnu")
   # qemu-user writes the core of a crashing program into the current folder.
   ulimit -c 0
   seed=${ZEPH_CROSS_FUZZ_SEED:-$(date +%s)}
-  failed=()
-  found=0
-  # Every target the build made, whatever its name.
-  for program in "$build"/tests/fuzz/*_fuzz; do
-    [[ -x $program ]] || continue
-    found=$((found + 1))
-    target=$(basename "$program" _fuzz)
-    options=(-max_total_time="$fuzz_seconds" -seed="$seed" -artifact_prefix="$work/$target-")
-    case "$target" in
-      fixed_reader) options+=(-max_len=20) ;;
-      field_writers) options+=(-max_len=64) ;;
-      *) options+=(-max_len=4096) ;;
-    esac
-    [[ -f tests/fuzz/$target.dict ]] && options+=(-dict="tests/fuzz/$target.dict")
-    [[ -d tests/fuzz/corpus/$target ]] && options+=("tests/fuzz/corpus/$target")
-    log="$work/$target.log"
-    status=0
-    "${emulator[@]}" "$program" "${options[@]}" >"$log" 2>&1 || status=$?
+  clear_reports "$build"
+  fuzz_one() {
+    local target=$1 program="$build/tests/fuzz/$1_fuzz" status=0
+    local options=(-max_total_time="$fuzz_seconds" -seed="$seed" -artifact_prefix="$work/$target-"
+      -max_len="${fuzz_max_len[$target]}")
+    [[ -n ${fuzz_dict[$target]} ]] && options+=(-dict="${fuzz_dict[$target]}")
+    "${emulator[@]}" "$program" "${options[@]}" "tests/fuzz/corpus/$target" >"$work/$target.log" 2>&1 || status=$?
     if ((status != 0)); then
-      failed+=("$target")
       echo "fuzz $target on $fuzz_processor: FAILED with status $status (seed $seed)"
-      tail -40 "$log"
+      tail -40 "$work/$target.log"
       if [[ -f $work/$target-crash ]]; then
         od -A d -t x1 -v "$work/$target-crash" | head -40
         cp "$work/$target-crash" "$build/$target-crash"
         echo "input kept in $build/$target-crash; rerun with: ${emulator[*]} $program $build/$target-crash"
       fi
-    else
-      echo "fuzz $target on $fuzz_processor: $(grep '^Done' "$log" | tail -1)"
+      return 1
     fi
+    echo "fuzz $target on $fuzz_processor: $(grep '^Done' "$work/$target.log" | tail -1)"
+  }
+  failed=()
+  for ((first = 0; first < ${#fuzz_targets[@]}; first += jobs)); do
+    batch=("${fuzz_targets[@]:first:jobs}")
+    pids=()
+    for target in "${batch[@]}"; do
+      fuzz_one "$target" >"$work/$target.summary" 2>&1 &
+      pids+=($!)
+    done
+    for index in "${!batch[@]}"; do
+      wait "${pids[index]}" || failed+=("${batch[index]}")
+      cat "$work/${batch[index]}.summary"
+    done
   done
-  ((found > 0)) || { echo "no fuzz target built in $build"; exit 1; }
+  no_reports "$build" || failed+=("(UndefinedBehaviorSanitizer reports)")
   if ((${#failed[@]})); then
     echo "fuzzing on $fuzz_processor failed: ${failed[*]}"
     exit 1

@@ -1,38 +1,32 @@
 #!/usr/bin/env bash
 # The whole test suite built and run under AddressSanitizer with
 # UndefinedBehaviorSanitizer, and the console-event tests under
-# ThreadSanitizer, each in a build directory of its own.
+# ThreadSanitizer, each from its preset (asan, tsan) in the preset's build
+# directory. The sanitizers' switches and the settings of their runtimes are
+# the build's own (cmake/ZephSanitizers.cmake); nothing is added here.
 #
 #   .ci/sanitizers.sh [asan|tsan]...     (default: both)
 #
-# Environment: ZEPH_ASAN_BUILD_DIR (default build-asan-ci), ZEPH_TSAN_BUILD_DIR
-# (default build-tsan-ci).
-#
-# Every sanitizer report fails the script, whether or not the test that met it
-# noticed: reports go to files (the tests compare standard error byte for
-# byte, and a report from a converter that a test kills or drops to another
-# user would otherwise be lost), and any such file left after a run is
-# printed and counted as a failure. The builds stop at the first report of
-# any kind (-fno-sanitize-recover=all).
+# Every sanitizer report fails the script, whether or not the test that met
+# it noticed: each process's report goes to a file in the build's
+# sanitizer-reports folder, and any file left there after a run is printed
+# and counted as a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. .ci/common.sh
 
 runs=("$@")
 ((${#runs[@]})) || runs=(asan tsan)
-asan_build="${ZEPH_ASAN_BUILD_DIR:-build-asan-ci}"
-tsan_build="${ZEPH_TSAN_BUILD_DIR:-build-tsan-ci}"
 
-# A fresh, world-writable directory for the reports of one run: some tests
-# run the converter as an unprivileged user.
-fresh_log_dir() {
-  local dir="$1/sanitizer-reports"
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  chmod 1777 "$dir"
-  echo "$(cd "$dir" && pwd)"
+bash .ci/install-missing.sh cmake g++ libgtest-dev
+
+# Empties the folder the build's reports go to, keeping the folder itself
+# (and its permissions: some tests run the converter as another user).
+clear_reports() {
+  find "$1" -mindepth 1 -delete
 }
 
-# Prints every report left in the directory; false when there is one.
+# Prints every report left in the folder; false when there is one.
 no_reports() {
   local dir="$1" found=0
   for report in "$dir"/*; do
@@ -45,31 +39,20 @@ no_reports() {
 }
 
 status=0
-
-if [[ " ${runs[*]} " == *" asan "* ]]; then
-  cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPH_SANITIZE=address,undefined \
-    -DZEPH_BUILD_TESTS=ON -DZEPH_BUILD_FUZZ=OFF -DZEPH_BUILD_BENCH=OFF
-  cmake --build "$asan_build" -j2
-  reports=$(fresh_log_dir "$asan_build")
-  # log_path sends each process's report to a file of its own.
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-  echo "== the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-  ctest --test-dir "$asan_build" --output-on-failure || status=1
-  no_reports "$reports" || { echo "AddressSanitizer/UndefinedBehaviorSanitizer reported"; status=1; }
-  unset ASAN_OPTIONS UBSAN_OPTIONS
-fi
-
-if [[ " ${runs[*]} " == *" tsan "* ]]; then
-  cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPH_SANITIZE=thread \
-    -DZEPH_BUILD_TESTS=ON -DZEPH_BUILD_FUZZ=OFF -DZEPH_BUILD_BENCH=OFF
-  cmake --build "$tsan_build" -j2 --target zeph2morva e2e_tests
-  reports=$(fresh_log_dir "$tsan_build")
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan"
-  echo "== the console-event tests under ThreadSanitizer"
-  "$tsan_build/tests/e2e_tests" --gtest_filter='ConsoleEvents.*' || status=1
-  no_reports "$reports" || { echo "ThreadSanitizer reported"; status=1; }
-  unset TSAN_OPTIONS
-fi
-
+for run in "${runs[@]}"; do
+  case "$run" in
+    asan) what="the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer"; targets=() ;;
+    # Only the console-event tests run here: the program and the end-to-end tests.
+    tsan) what="the console-event tests under ThreadSanitizer"; targets=(--target zeph2morva e2e_tests) ;;
+    *) echo "unknown sanitizer run: $run"; exit 2 ;;
+  esac
+  build="build-$run"
+  cmake --preset "$run" >/dev/null
+  cmake --build --preset "$run" -j"$jobs" "${targets[@]}"
+  reports="$build/sanitizer-reports"
+  clear_reports "$reports"
+  echo "== $what"
+  ctest --preset "$run" || status=1
+  no_reports "$reports" || { echo "$run: the sanitizers reported"; status=1; }
+done
 exit "$status"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The native Windows program: installs the MinGW-w64 cross compiler and Wine
-# when missing, cross-builds zeph2morva.exe with its unit tests into
-# build-win, packs it into a .zip there, builds the host-side end-to-end
+# when missing, cross-builds zeph2morva.exe as it ships (the windows preset:
+# the default configuration) with its unit tests into build-win, packs it into a .zip there, builds the host-side end-to-end
 # tests of the .exe into build-wine-tests, and runs both under Wine. Exits
 # non-zero on any failure.
 #
@@ -9,6 +9,7 @@
 # a prefix this run had to create is removed at the end, with its server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. .ci/common.sh
 root=$PWD
 
 bash .ci/install-missing.sh cmake g++ libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64
@@ -50,8 +51,8 @@ fi
 # server's life, holding whatever streams that program had: give them none.
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake --build build-win -j2
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
 
 # The package for Windows users: a .zip holding zeph2morva.exe and the README.
 version=$(sed -n 's/^#define ZEPH2MORVA_VERSION "\(.*\)"$/\1/p' build-win/generated/zeph2morva_version.h)
@@ -63,9 +64,9 @@ zip_listing=$(cmake -E tar tf "$zip_file")
 grep -qx "zeph2morva-$version-win64/zeph2morva.exe" <<<"$zip_listing" ||
   { echo "no zeph2morva.exe in $zip_file"; exit 1; }
 echo "packed $zip_file"
-cmake -S tests/wine -B build-wine-tests -DZEPH_WINDOWS_BUILD_DIR="$root/build-win"
-cmake --build build-wine-tests -j2
+cmake -S tests/wine -B build-wine-tests -DZEPH_WINDOWS_BUILD_DIR="$root/build-win" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build build-wine-tests -j"$jobs"
 
-# Each unit test starts Wine on its own; two at a time keep both cores busy.
-ctest --test-dir build-win --output-on-failure --timeout 300 -j2
+# Each unit test starts Wine on its own; one per core keeps them all busy.
+ctest --test-dir build-win --output-on-failure --timeout 300 -j"$jobs"
 ctest --test-dir build-wine-tests --output-on-failure --timeout 120

@@ -66,15 +66,17 @@ inline constexpr std::string_view kTargetFileName = "out-MORVA-A-sept08.txt";
 
 // Connect the source and the target, creating each when missing, never
 // cutting it. A refusal ends the process with its diagnostic. Each is opened
-// once, the source first.
-SourceFile& openSourceFile();
-TargetFile& openTargetFile();
+// once, the source first. Never inlined, in any build: the traceback of a
+// refused open begins at the one that met it.
+[[gnu::noinline]] SourceFile& openSourceFile();
+[[gnu::noinline]] TargetFile& openTargetFile();
 
 // Releases every open connection, source before target. A target write in
 // progress on another thread (for the first line, the write and its cut) is
 // waited for until `writeWaitEnds`; a connection still busy then, or busy
 // with a read, is passed over. Acts once per process; later calls do nothing.
-void closeAllFiles(platform::Moment writeWaitEnds);
+// Never inlined, in any build: the traceback of a refused close begins here.
+[[gnu::noinline]] void closeAllFiles(platform::Moment writeWaitEnds);
 
 // The system's own code for why it refused a call on a file.
 struct SystemError {

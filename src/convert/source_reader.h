@@ -11,8 +11,9 @@ namespace zeph::convert {
 
 // Reads the next line of the source into the record. False at the end of
 // the file (or at a line that is only control-Z); every failure ends the
-// process inside the call.
-bool readSourceLine(SourceFile& source, formats::SourceRecord& record);
+// process inside the call. Never inlined, in any build: the traceback of an
+// unreadable field begins here.
+[[gnu::noinline]] bool readSourceLine(SourceFile& source, formats::SourceRecord& record);
 
 // The next line's bytes without their line feed (of a line longer than the
 // buffer, the kept ones), or nothing at the end of the file, reading the

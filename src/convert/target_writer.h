@@ -7,7 +7,8 @@ namespace zeph::convert {
 
 // Writes the line laid out in target.line as one 68-byte line; the line is in
 // the file when the call returns. The first line written ends the file right
-// after itself. Every failure ends the process inside the call.
-void writeTargetLine(TargetFile& target);
+// after itself. Every failure ends the process inside the call. Never
+// inlined, in any build: the traceback of a refused write or cut begins here.
+[[gnu::noinline]] void writeTargetLine(TargetFile& target);
 
 }  // namespace zeph::convert

@@ -3,9 +3,11 @@
 // fit fills the field with asterisks.
 //
 // Every rule first blanks its whole field, then writes the text's own bytes
-// straight into their columns, right to left. Nothing is assembled elsewhere
-// and copied in: reading back bytes just written a few at a time would stall
-// the processor on every field.
+// straight into their columns, right to left: reading back bytes just
+// written a few at a time would stall the processor on every field. One
+// writer is the exception, the everyday Fixed writing (composeFixed in
+// everyday_writers.h): it composes the text in whole 8-byte words in a
+// scratch line and then copies the field's columns in at once.
 #pragma once
 
 #include <cstdint>

@@ -29,19 +29,8 @@ constexpr auto kPatience = std::chrono::seconds(20);
 // Feeds two lines through the pipe, waits until both are in the target,
 // then sends each signal in turn.
 std::function<void(pid_t)> feedThenSignal(const TempDir& dir, std::vector<int> signals) {
-  return [&dir, signals](pid_t child) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    const int pipe = openPipeOnceRead(dir / kSourceName, deadline);
-    ASSERT_GE(pipe, 0) << "the converter never opened its source";
-    const std::string lines = times(kSourceLine, 2);
-    ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 2 * kGoodTarget.size(), deadline)) << "the lines never arrived";
-    for (const int signal : signals) kill(child, signal);
-    // Closed before the run has ended, the pipe would bring the end of the
-    // source, and a normal end could come first.
-    EXPECT_TRUE(waitUntilEnded(child, deadline)) << "the run outlived its events";
-    close(pipe);
-  };
+  return feedPipe(dir / kSourceName, dir / kTargetName, times(kSourceLine, 2), 2 * kTargetLineBytes,
+                  std::move(signals), kPatience);
 }
 
 RunResult runOnPipe(const TempDir& dir, std::vector<int> signals) {
@@ -106,7 +95,7 @@ TEST(ConsoleEvents, ControlCDuringABusyRunLeavesOnlyWholeLines) {
     SCOPED_TRACE(barrierRefused ? "barrier refused" : "barrier");
     const auto runOptions = [&] {
       RunOptions options =
-          barrierRefused ? withFaults({{"ZEPH_FAULT_BARRIER", "1:" + std::to_string(ENOSYS)}}) : RunOptions{};
+          barrierRefused ? withFaults({{"ZEPH_FAULT_BARRIER", failing(1, ENOSYS)}}) : RunOptions{};
       options.timeout = kPatience;
       return options;
     };

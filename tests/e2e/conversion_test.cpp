@@ -191,11 +191,11 @@ TEST(Conversion, TwoThousandLinesAllConverted) {
   }
   ASSERT_GT(kept, 900);
   const std::string converted = convert(source);
-  EXPECT_EQ(converted.size(), 68u * kept);
+  EXPECT_EQ(converted.size(), kTargetLineBytes * kept);
   const auto [at, expectedAt] = std::mismatch(converted.begin(), converted.end(), target.begin(), target.end());
-  EXPECT_TRUE(at == converted.end()) << "first difference in line " << (at - converted.begin()) / 68 + 1 << ": '"
-                                     << converted.substr(static_cast<std::size_t>(at - converted.begin()) / 68 * 68, 66)
-                                     << "'";
+  const std::size_t differingLine = static_cast<std::size_t>(at - converted.begin()) / kTargetLineBytes;
+  EXPECT_TRUE(at == converted.end()) << "first difference in line " << differingLine + 1 << ": '"
+                                     << converted.substr(differingLine * kTargetLineBytes, kSourceColumns) << "'";
 }
 
 TEST(Conversion, ConversionErrorStopsTheRunWhereItIs) {

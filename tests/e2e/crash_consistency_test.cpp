@@ -13,12 +13,12 @@
 #include <unistd.h>
 
 #include "support/run_converter.h"
+#include "support/sample_lines.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
 namespace {
 
-constexpr std::size_t kTargetLineBytes = 68;
 const std::size_t kPageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 
 std::string longSource(std::size_t lines) {

@@ -347,7 +347,7 @@ TEST(FaultDiagnostics, ReadingFailures) {
          return systemErrorLine("Input/output error") + severeLine(39, "error during read", kSourceUnit, dir);
        },
        39, ""},
-      {"the first buffer cannot be had", {{"ZEPH_FAULT_MALLOC_SIZES", "65536"}}, std::string(kGoodSource),
+      {"the first buffer cannot be had", {{"ZEPH_FAULT_MALLOC_SIZES", std::to_string(kReadBlockBytes)}}, std::string(kGoodSource),
        std::nullopt, [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); },
        41, ""},
   });

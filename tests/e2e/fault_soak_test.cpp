@@ -9,12 +9,11 @@
 #include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
 #include "support/run_converter.h"
+#include "support/sample_lines.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
 namespace {
-
-constexpr std::size_t kLineBytes = 68;
 
 // Converted "A" and "E" lines with dropped ones among them.
 std::string sourceOf(int lines) {
@@ -42,7 +41,7 @@ class FaultSoak : public ::testing::Test {
     const RunResult run = runConverter(dir.path());
     ASSERT_EQ(run.exitStatus, 0);
     complete_ = dir.read(kTargetName);
-    ASSERT_GT(complete_.size(), 10 * kLineBytes);
+    ASSERT_GT(complete_.size(), 10 * kTargetLineBytes);
   }
 
   Outcome runWith(const std::string& fault, const std::string& setting, std::string_view formerTarget = {}) {
@@ -54,7 +53,7 @@ class FaultSoak : public ::testing::Test {
     return {run, dir_->exists(kTargetName) ? dir_->read(kTargetName) : std::string()};
   }
 
-  std::string firstLines(std::size_t count) const { return complete_.substr(0, count * kLineBytes); }
+  std::string firstLines(std::size_t count) const { return complete_.substr(0, count * kTargetLineBytes); }
 
   std::string source_ = sourceOf(40);
   std::string complete_;
@@ -62,7 +61,7 @@ class FaultSoak : public ::testing::Test {
 };
 
 TEST_F(FaultSoak, EveryWrite) {
-  const std::size_t lines = complete_.size() / kLineBytes;
+  const std::size_t lines = complete_.size() / kTargetLineBytes;
   for (std::size_t n = 1; n <= lines + 1; ++n) {
     SCOPED_TRACE(n);
     const Outcome outcome = runWith("ZEPH_FAULT_WRITE", failing(static_cast<int>(n), ENOSPC));
@@ -94,7 +93,7 @@ TEST_F(FaultSoak, EveryRead) {
     EXPECT_EQ(outcome.run.standardError,
               systemErrorLine("Input/output error") + severeLine(39, "error during read", kSourceUnit, *dir_));
     // The lines of every block read before the failure, and no others.
-    EXPECT_EQ(outcome.target.size() % kLineBytes, 0u);
+    EXPECT_EQ(outcome.target.size() % kTargetLineBytes, 0u);
     EXPECT_EQ(outcome.target, complete_.substr(0, outcome.target.size()));
     EXPECT_GE(outcome.target.size(), lastLength);
     lastLength = outcome.target.size();
@@ -109,7 +108,7 @@ TEST_F(FaultSoak, TheCutAndEveryClose) {
   Outcome cut = runWith("ZEPH_FAULT_FTRUNCATE", failing(1, EIO), former);
   EXPECT_EQ(cut.run.exitStatus, 38);
   EXPECT_EQ(cut.run.standardError, systemErrorLine("Input/output error") + writeError(*dir_));
-  EXPECT_EQ(cut.target, firstLines(1) + former.substr(kLineBytes));
+  EXPECT_EQ(cut.target, firstLines(1) + former.substr(kTargetLineBytes));
 
   struct Case {
     int n;

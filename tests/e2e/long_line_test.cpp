@@ -20,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // The converter reads its source in blocks of this many bytes.
-constexpr std::size_t kReadBlock = 64 * 1024;
 
 // Bytes that run on after column 66 of a long line, none of them a line feed.
 std::string remark(std::size_t length) {
@@ -124,10 +123,10 @@ TEST(LongLines, LinesCutAcrossReadsConvertAsAnyOther) {
   const std::size_t cuts[] = {1, 2, 33, 65, 66, 67, 68};
   for (const std::size_t before : cuts) {
     SCOPED_TRACE(before);
-    const std::string filler(kReadBlock - before - 1, ' ');
-    const std::string longFiller(2 * kReadBlock + before, ' ');
+    const std::string filler(kReadBlockBytes - before - 1, ' ');
+    const std::string longFiller(2 * kReadBlockBytes + before, ' ');
     const std::string source = filler + "\n" + std::string(kGoodSource) + longFiller + "\n" +
-                               std::string(kGoodSource) + std::string(kGoodColumns) + remark(kReadBlock) + "\n";
+                               std::string(kGoodSource) + std::string(kGoodColumns) + remark(kReadBlockBytes) + "\n";
     const Outcome run = convert(TempDir(), source);
     EXPECT_EQ(run.result.exitStatus, 0);
     EXPECT_EQ(run.result.standardError, "");
@@ -142,7 +141,7 @@ TEST(LongLines, LinesCutAcrossReadsConvertAsAnyOther) {
 // the frequency field, whatever the line's length.
 TEST(LongLines, CarriageReturnAtTheEndOfTheColumnsRead) {
   const std::string beforeLast(kGoodColumns.substr(0, 65));
-  for (const std::size_t length : {std::size_t{67}, std::size_t{68}, kReadBlock - 1, kReadBlock, 3 * kReadBlock}) {
+  for (const std::size_t length : {std::size_t{67}, std::size_t{68}, kReadBlockBytes - 1, kReadBlockBytes, 3 * kReadBlockBytes}) {
     SCOPED_TRACE(length);
     const std::string line = std::string(kGoodColumns) + "\r" + remark(length - 67);
     const Outcome run = convert(TempDir(), line + "\n" + line);

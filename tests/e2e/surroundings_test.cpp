@@ -30,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kPatience = std::chrono::seconds(20);
-constexpr std::size_t kTargetLineBytes = 68;
 
 // A source whose second line stops the run with a diagnostic (64).
 const std::string kBadSecondLine = std::string(kGoodSource) + std::string(kLetterInJ);
@@ -122,27 +121,6 @@ std::vector<Surroundings> allSurroundings() {
   };
 }
 
-// Writes the bytes into the named pipe once the run has opened it, then,
-// for an event, waits until the target holds the lines and sends it; then
-// closes the pipe.
-std::function<void(pid_t)> feedPipe(const fs::path& pipePath, const fs::path& target, std::string bytes,
-                                    std::size_t targetBytes, int event) {
-  return [=](pid_t child) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    const int pipe = openPipeOnceRead(pipePath, deadline);
-    ASSERT_GE(pipe, 0) << "the converter never opened its source";
-    ASSERT_EQ(write(pipe, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    if (event != 0) {
-      EXPECT_TRUE(waitUntilHolds(target, targetBytes, deadline)) << "the lines never arrived";
-      kill(child, event);
-      // Closed earlier, the pipe would bring the end of the source, and a
-      // normal end could come before the event's.
-      EXPECT_TRUE(waitUntilEnded(child, deadline)) << "the run outlived its event";
-    }
-    close(pipe);
-  };
-}
-
 TEST(Surroundings, NoFileIsDamagedAndEveryRunEndsWithItsOwnStatus) {
   for (const Surroundings& row : allSurroundings()) {
     SCOPED_TRACE(row.name);
@@ -155,7 +133,8 @@ TEST(Surroundings, NoFileIsDamagedAndEveryRunEndsWithItsOwnStatus) {
         break;
       case SourceKind::Fifo:
         ASSERT_EQ(mkfifo((dir / kSourceName).c_str(), 0600), 0);
-        options.whileRunning = feedPipe(dir / kSourceName, dir / kTargetName, row.source, row.target.size(), row.event);
+        options.whileRunning = feedPipe(dir / kSourceName, dir / kTargetName, row.source, row.target.size(),
+                                        row.event != 0 ? std::vector<int>{row.event} : std::vector<int>{}, kPatience);
         break;
       case SourceKind::NullDevice:
         fs::create_symlink("/dev/null", dir / kSourceName);

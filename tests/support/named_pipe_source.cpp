@@ -2,7 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <thread>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "support/run_converter.h"
 
 namespace zeph::testing {
 namespace {
@@ -26,6 +34,26 @@ bool waitUntilHolds(const std::filesystem::path& file, std::size_t bytes, Deadli
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPollInterval);
   }
+}
+
+std::function<void(pid_t)> feedPipe(std::filesystem::path pipe, std::filesystem::path target, std::string bytes,
+                                    std::size_t targetBytes, std::vector<int> signals,
+                                    std::chrono::steady_clock::duration patience) {
+  return [pipe = std::move(pipe), target = std::move(target), bytes = std::move(bytes), targetBytes,
+          signals = std::move(signals), patience](pid_t child) {
+    const Deadline deadline = std::chrono::steady_clock::now() + patience;
+    const int writer = openPipeOnceRead(pipe, deadline);
+    ASSERT_GE(writer, 0) << "the converter never opened its source";
+    EXPECT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    if (!signals.empty()) {
+      EXPECT_TRUE(waitUntilHolds(target, targetBytes, deadline)) << "the lines never arrived";
+      for (const int signal : signals) kill(child, signal);
+      const bool ended = waitUntilEnded(child, deadline);
+      EXPECT_TRUE(ended) << "the run outlived its events";
+      if (!ended) kill(child, SIGKILL);
+    }
+    close(writer);
+  };
 }
 
 }  // namespace zeph::testing

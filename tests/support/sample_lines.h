@@ -20,6 +20,11 @@ inline constexpr std::string_view kGoodTarget =
 // The worked line's 66 columns, without a line end.
 inline constexpr std::size_t kSourceColumns = 66;
 inline constexpr std::string_view kGoodColumns = kGoodSource.substr(0, kSourceColumns);
+// A target line: its 66 columns, then CR LF.
+inline constexpr std::size_t kTargetLineBytes = kGoodTarget.size();
+// The block the converter reads its source in: a line longer than this
+// keeps only its first columns.
+inline constexpr std::size_t kReadBlockBytes = 64 * 1024;
 // Labelled "a", so dropped: it converts to nothing.
 inline constexpr std::string_view kDroppedSource =
     "       3  1  2  2  0  2   0    a                        12.3456789\r\n";

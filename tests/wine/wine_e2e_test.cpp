@@ -484,23 +484,8 @@ TEST(WindowsConsoleEvents, ControlCEndsTheRunWithItsLineAsAnInterruption) {
   ASSERT_EQ(mkfifo((dir / kSourceName).c_str(), 0600), 0);
   RunOptions options;
   options.keepTraceback = true;  // an event never brings one
-  options.whileRunning = [&dir](pid_t child) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const int pipe = openPipeOnceRead(dir / kSourceName, deadline);
-    ASSERT_GE(pipe, 0) << "the converter never opened its source";
-    const std::string lines = times(kGoodSource, 2);
-    ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    EXPECT_TRUE(waitUntilHolds(dir / kTargetName, 2 * kGoodTarget.size(), deadline)) << "the lines never arrived";
-    kill(child, SIGINT);
-    // Should the event be lost, the run would wait for ever: stop it.
-    siginfo_t ended{};
-    while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (ended.si_pid == 0) kill(child, SIGKILL);
-    close(pipe);
-  };
+  options.whileRunning = feedPipe(dir / kSourceName, dir / kTargetName, times(kGoodSource, 2), 2 * kTargetLineBytes,
+                                  {SIGINT}, std::chrono::seconds(30));
   const RunResult run = runConverter(dir.path(), options);
   // The system's status for a program ended by control-C, 0xC000013A, of
   // which a Linux parent sees the low byte: never the 0 of a finished run.

@@ -16,8 +16,11 @@ namespace {
 // receives one. Until it is set it is null, which also means nowhere.
 const HANDLE standardError = usableStandardError(GetStdHandle(STD_ERROR_HANDLE));
 
-// Room for a message line with its traceback many times over, so that a
-// diagnostic leaves in one write; a longer text leaves in several.
+// Room for the usual diagnostic, a message line and a traceback of at most
+// twenty frames (about 2 KiB with the CRs added), four times over, so that
+// it leaves in one write. Not for every diagnostic: the longest may be
+// 16,383 bytes before its CRs, and a text longer than the block leaves in
+// several writes, one block at a time.
 constexpr std::size_t kWriteBlock = 8192;
 
 // Hands the bytes over, continuing a short write; on a refusal there is
