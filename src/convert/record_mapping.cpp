@@ -21,19 +21,8 @@ bool isDroppedByFrequency(double frequency) {
   return !std::islessgreater(frequency, kUnmeasuredFrequency);
 }
 
-bool isDroppedByLabel(char symmetry) { return symmetry != 'A' && symmetry != 'E'; }
-
 bool isDropped(const formats::SourceRecord& source) {
   return isDroppedByFrequency(source.frequency) || isDroppedByLabel(source.symmetry);
-}
-
-bool keepEverydayLine(const formats::EverydayLine& line, formats::SourceRecord& record) {
-  using formats::SourceRecord;
-  if (isDroppedByLabel(line.value<&SourceRecord::symmetry>())) return false;
-  record.frequency = line.value<&SourceRecord::frequency>();
-  if (isDroppedByFrequency(record.frequency)) return false;
-  line.readAllBut<&SourceRecord::frequency>(record);
-  return true;
 }
 
 char paritySign(std::int32_t j, std::int32_t ka, std::int32_t kc) {

@@ -222,15 +222,13 @@ class EverydayLine {
   }
 
  private:
-  EverydayLine(const char* columns, const everyday_line::ByteClasses& classes) : columns_(columns) {
-    using namespace everyday_line;
-    // Of the shape, the blanks come first and a sign right after them.
-    const unsigned blanks = static_cast<unsigned>(std::countr_one(fixedBits(classes.backBlanks)));
-    negative_ = fixedBits(classes.backMinus) != 0;
-    digitsFrom_ = static_cast<std::uint8_t>(kFirstFixed + blanks + negative_);
-    const unsigned points = fixedBits(classes.backPoints);
-    pointAt_ = static_cast<std::uint8_t>(points == 0 ? kNoPoint : kFirstFixed + std::countr_zero(points));
-  }
+  // The classes of the Fixed field's bytes are kept as they are: a line its
+  // label drops never asks for the field's value.
+  EverydayLine(const char* columns, const everyday_line::ByteClasses& classes)
+      : columns_(columns),
+        fixedBlanks_(classes.backBlanks),
+        fixedPoints_(classes.backPoints),
+        fixedMinus_(classes.backMinus) {}
 
   template <auto kMember, std::size_t I>
   static constexpr bool boundTo() {
@@ -280,22 +278,29 @@ class EverydayLine {
   // (the digits before it moved one place on), each half is eight digits.
   double fixedValue(int decimals) const {
     using namespace everyday;
+    using everyday_line::fixedBits;
+    using everyday_line::kFirstFixed;
+    // Of the shape, the blanks come first and a sign right after them.
+    const bool negative = fixedBits(fixedMinus_) != 0;
+    const unsigned digitsFrom = kFirstFixed + static_cast<unsigned>(std::countr_one(fixedBits(fixedBlanks_))) + negative;
+    const unsigned points = fixedBits(fixedPoints_);
     constexpr std::uint64_t kZeros = '0' * kEachByte;
     std::uint64_t first = loadTextOrder(columns_ + everyday_line::kBackStart) ^ kZeros;
     std::uint64_t second = loadTextOrder(columns_ + everyday_line::kBackStart + kWordBytes) ^ kZeros;
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
-    first &= digitsFrom_ >= kWordBytes ? 0 : kAll << (8 * digitsFrom_);
-    second &= digitsFrom_ <= kWordBytes ? kAll : kAll << (8 * (digitsFrom_ - kWordBytes));
+    first &= digitsFrom >= kWordBytes ? 0 : kAll << (8 * digitsFrom);
+    second &= digitsFrom <= kWordBytes ? kAll : kAll << (8 * (digitsFrom - kWordBytes));
     int scale = decimals;
-    if (pointAt_ != kNoPoint) {
-      scale = static_cast<int>(kBytes - 1 - pointAt_);
-      if (pointAt_ >= kWordBytes) {
-        const unsigned point = pointAt_ - kWordBytes;
+    if (points != 0) {
+      const unsigned pointAt = kFirstFixed + static_cast<unsigned>(std::countr_zero(points));
+      scale = static_cast<int>(kBytes - 1 - pointAt);
+      if (pointAt >= kWordBytes) {
+        const unsigned point = pointAt - kWordBytes;
         const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;
         second = ((second & before) << 8) | (first >> 56) | (second & (~before << 8));
         first <<= 8;
       } else {
-        const std::uint64_t before = (std::uint64_t{1} << (8 * pointAt_)) - 1;
+        const std::uint64_t before = (std::uint64_t{1} << (8 * pointAt)) - 1;
         first = ((first & before) << 8) | (first & (~before << 8));
       }
     }
@@ -303,15 +308,14 @@ class EverydayLine {
     // A mantissa of zeros is +0.0, whatever its sign.
     if (digits == 0) return 0.0;
     const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[static_cast<std::size_t>(scale)];
-    return negative_ ? -magnitude : magnitude;
+    return negative ? -magnitude : magnitude;
   }
 
-  static constexpr std::uint8_t kNoPoint = 0xFF;
-
   const char* columns_;
-  std::uint8_t digitsFrom_ = 0;  // among the last sixteen bytes
-  std::uint8_t pointAt_ = kNoPoint;
-  bool negative_ = false;
+  // Of the last sixteen bytes of the line, bit i for byte i.
+  std::uint16_t fixedBlanks_;
+  std::uint16_t fixedPoints_;
+  std::uint16_t fixedMinus_;
 };
 
 }  // namespace zeph::formats
