@@ -3,17 +3,23 @@
 // files, and reports each median as a ratio to its floor together with the
 // peak resident memory of every program.
 //
-//   process_bench BUILD_DIR [--runs N] [--dir PARENT] [--cases abcm] [--keep]
+//   process_bench BUILD_DIR [--runs N] [--dir PARENT] [--cases adrbcm] [--keep]
 //
 // BUILD_DIR is a build with -DZEPH_BUILD_BENCH=ON; nothing is built here. The
 // inputs are generated into a fresh directory under PARENT ($TMPDIR or /tmp
 // by default), removed afterwards unless --keep is given (then they serve a
-// profiler). The cases: (a) 1,000,000 converted lines against a floor that
-// reads the source in blocks and makes as many writes of 68 bytes and the one
-// cut; (b) 1,000,000 dropped lines and (c) one line of 100,000,000 bytes,
-// both against a floor that only reads; (m) 10 converted lines, whose peak
-// memory is the baseline for that of (a). The exit status is 0 only when
-// every goal checked is met.
+// profiler). The sources of (a), (b') and (r) are realistic: written as one
+// program writes a line list, one spelling of the frequency throughout
+// (realistic_source.h). The cases: (a) 1,000,000 converted lines against a
+// floor that reads the source in blocks and makes as many writes of 68 bytes
+// and the one cut; (b') 1,000,000 dropped lines, against a floor that only
+// reads; (r) 1,000,000 lines of which about one in eight is dropped, with
+// the other spelling, against the floor that writes as many lines as are
+// kept; (b) the stress case, 1,000,000 dropped lines whose texts change
+// spelling from line to line (sample_lines.h), and (c) one line of
+// 100,000,000 bytes, both against the floor that only reads; (m) 10
+// converted lines, whose peak memory is the baseline for that of (a). The
+// exit status is 0 only when every goal checked is met.
 //
 // The runner forks and executes each program itself and takes its peak
 // resident memory from wait4. A forked child starts out counting the pages of
@@ -38,6 +44,7 @@
 #include <vector>
 
 #include "formats/target_line.h"
+#include "realistic_source.h"
 #include "sample_lines.h"
 
 namespace {
@@ -49,6 +56,8 @@ constexpr std::string_view kTargetName = "out-MORVA-A-sept08.txt";
 constexpr unsigned long long kManyLines = 1'000'000;
 constexpr unsigned long long kFewLines = 10;
 constexpr unsigned long long kLongLineBytes = 100'000'000;
+// The share of the realistic mixed file's lines that the converter drops.
+constexpr int kRealisticDroppedPercent = 12;
 // The converter keeps a line's first columns only: its memory on the long
 // line is that of any short run.
 constexpr long kLongLinePeakKiB = 8 * 1024;
@@ -112,25 +121,44 @@ class BlockWriter {
 // through more than one editor.
 std::string_view lineEnd(unsigned long long index) { return index % 5 == 0 ? "\r\n" : "\n"; }
 
-void writeConvertedLines(const fs::path& folder, unsigned long long count) {
-  BlockWriter out(folder / kSourceName);
-  for (unsigned long long i = 0; i < count; ++i) {
-    out.put(zeph::bench::convertedLine(i));
-    out.put(lineEnd(i));
-  }
-}
-
-void writeDroppedLines(const fs::path& folder, unsigned long long count) {
+// Each writer returns the number of lines the converter keeps.
+unsigned long long writeStressDroppedLines(const fs::path& folder, unsigned long long count) {
   BlockWriter out(folder / kSourceName);
   for (unsigned long long i = 0; i < count; ++i) {
     out.put(zeph::bench::droppedLine(i));
     out.put(lineEnd(i));
   }
+  return 0;
+}
+
+// A realistic source ends every line the same way, as its program does.
+using zeph::bench::FrequencySpelling;
+using zeph::bench::LineFate;
+
+unsigned long long writeRealisticLines(const fs::path& folder, unsigned long long count, FrequencySpelling spelling,
+                                       LineFate (*fateOf)(unsigned long long index)) {
+  BlockWriter out(folder / kSourceName);
+  unsigned long long kept = 0;
+  for (unsigned long long i = 0; i < count; ++i) {
+    const LineFate fate = fateOf(i);
+    kept += fate == LineFate::Converted;
+    out.put(zeph::bench::realisticLine(i, spelling, fate));
+    out.put("\n");
+  }
+  return kept;
+}
+
+LineFate alwaysConverted(unsigned long long) { return LineFate::Converted; }
+LineFate alwaysDropped(unsigned long long index) {
+  return index % 2 == 0 ? LineFate::DroppedByMarker : LineFate::DroppedByLabel;
+}
+LineFate sometimesDropped(unsigned long long index) {
+  return zeph::bench::realisticFate(index, kRealisticDroppedPercent);
 }
 
 // One line of kLongLineBytes bytes before its line feed: the 66 columns of a
 // line with the -900 marker, then a remark that runs on and on.
-void writeLongLine(const fs::path& folder) {
+unsigned long long writeLongLine(const fs::path& folder) {
   BlockWriter out(folder / kSourceName);
   const std::string columns = zeph::bench::unmeasuredLine();
   out.put(columns);
@@ -142,6 +170,7 @@ void writeLongLine(const fs::path& folder) {
     left -= take;
   }
   out.put("\n");
+  return 0;
 }
 
 struct Measure {
@@ -239,7 +268,7 @@ struct Case {
   unsigned long long sourceLines;
   unsigned long long targetLines;
   double goal;  // the paired ratio of wall times (x pair), at most; 0 for none
-  void (*writeSource)(const fs::path& folder);
+  unsigned long long (*writeSource)(const fs::path& folder);  // returns the target's lines
   bool readsOnly;  // its floor reads and writes nothing
   fs::path folder;
   Program floor;
@@ -317,7 +346,7 @@ WriteCost probeWriteCost(const fs::path& folder) {
 }
 
 void usage(const char* self) {
-  std::fprintf(stderr, "usage: %s BUILD_DIR [--runs N] [--dir PARENT] [--cases abcm] [--keep]\n", self);
+  std::fprintf(stderr, "usage: %s BUILD_DIR [--runs N] [--dir PARENT] [--cases adrbcm] [--keep]\n", self);
   std::exit(2);
 }
 
@@ -328,7 +357,7 @@ int main(int argc, char** argv) {
   const fs::path build = fs::absolute(argv[1]);
   int runs = 11;
   fs::path parent = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
-  std::string selected = "abcm";
+  std::string selected = "adrbcm";
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
@@ -355,14 +384,32 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Case> cases;
+  // The target's line count of each case is what its source writer returns.
+  constexpr unsigned long long kCountedWhenWritten = 0;
   const std::vector<Case> all = {
-      {'a', "(a) 1,000,000 converted lines", kManyLines, kManyLines, 1.20,
-       [](const fs::path& folder) { writeConvertedLines(folder, kManyLines); }, false, {}, {}, {}},
-      {'b', "(b) 1,000,000 dropped lines", kManyLines, 0, 3.0,
-       [](const fs::path& folder) { writeDroppedLines(folder, kManyLines); }, true, {}, {}, {}},
-      {'c', "(c) one line of 100,000,000 bytes", 1, 0, 1.5, writeLongLine, true, {}, {}, {}},
-      {'m', "(m) 10 converted lines", kFewLines, kFewLines, 1.25,
-       [](const fs::path& folder) { writeConvertedLines(folder, kFewLines); }, false, {}, {}, {}},
+      {'a', "(a) 1,000,000 converted lines", kManyLines, kCountedWhenWritten, 1.10,
+       [](const fs::path& folder) {
+         return writeRealisticLines(folder, kManyLines, FrequencySpelling::SevenDecimals, alwaysConverted);
+       },
+       false, {}, {}, {}},
+      {'d', "(b') 1,000,000 dropped lines", kManyLines, kCountedWhenWritten, 2.0,
+       [](const fs::path& folder) {
+         return writeRealisticLines(folder, kManyLines, FrequencySpelling::SevenDecimals, alwaysDropped);
+       },
+       true, {}, {}, {}},
+      {'r', "(r) 1,000,000 lines, 12% dropped", kManyLines, kCountedWhenWritten, 1.10,
+       [](const fs::path& folder) {
+         return writeRealisticLines(folder, kManyLines, FrequencySpelling::FourDecimals, sometimesDropped);
+       },
+       false, {}, {}, {}},
+      {'b', "(b) 1,000,000 dropped, stress mix", kManyLines, kCountedWhenWritten, 3.0,
+       [](const fs::path& folder) { return writeStressDroppedLines(folder, kManyLines); }, true, {}, {}, {}},
+      {'c', "(c) one line of 100,000,000 bytes", 1, kCountedWhenWritten, 1.3, writeLongLine, true, {}, {}, {}},
+      {'m', "(m) 10 converted lines", kFewLines, kCountedWhenWritten, 1.20,
+       [](const fs::path& folder) {
+         return writeRealisticLines(folder, kFewLines, FrequencySpelling::SevenDecimals, alwaysConverted);
+       },
+       false, {}, {}, {}},
   };
   for (const Case& c : all) {
     if (selected.find(c.key) != std::string::npos) cases.push_back(c);
@@ -387,7 +434,7 @@ int main(int argc, char** argv) {
   for (Case& c : cases) {
     c.folder = root / std::string(1, c.key);
     fs::create_directory(c.folder);
-    c.writeSource(c.folder);
+    c.targetLines = c.writeSource(c.folder);
     c.converter.argv = {converter};
     c.floor.argv = c.readsOnly ? std::vector<std::string>{floorReadOnly, source, target}
                                : std::vector<std::string>{floorReadWrite, source, target,

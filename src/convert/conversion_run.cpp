@@ -20,9 +20,8 @@ void runConversion() {
   TargetFile& target = openTargetFile();
 
   formats::SourceRecord record;
-  while (readSourceLine(source, record)) {
-    if (isDropped(record)) continue;
-    writeConvertedLine(target, record);
+  for (LineRead read; (read = readSourceLine(source, record)) != LineRead::EndOfFile;) {
+    if (read == LineRead::Kept) writeConvertedLine(target, record);
   }
   diag::endNormally();
 }

@@ -16,10 +16,13 @@ std::int32_t plusOne(std::int32_t value) {
 
 }  // namespace
 
-bool isDropped(const formats::SourceRecord& source) {
+bool isDroppedByFrequency(double frequency) {
   // An unordered comparison counts as equal: NaN is dropped too.
-  if (!std::islessgreater(source.frequency, kUnmeasuredFrequency)) return true;
-  return source.symmetry != 'A' && source.symmetry != 'E';
+  return !std::islessgreater(frequency, kUnmeasuredFrequency);
+}
+
+bool isDropped(const formats::SourceRecord& source) {
+  return isDroppedByFrequency(source.frequency) || isDroppedByLabel(source.symmetry);
 }
 
 char paritySign(std::int32_t j, std::int32_t ka, std::int32_t kc) {

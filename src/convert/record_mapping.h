@@ -2,13 +2,32 @@
 // the target record of a line that is kept.
 #pragma once
 
+#include "formats/everyday_line.h"
 #include "formats/records.h"
 
 namespace zeph::convert {
 
 // A frequency of exactly -900 (the marker of an unmeasured line) or not a
-// number, or a symmetry label other than "A" or "E".
+// number.
+bool isDroppedByFrequency(double frequency);
+
+// A symmetry label other than "A" or "E".
+inline bool isDroppedByLabel(char symmetry) { return symmetry != 'A' && symmetry != 'E'; }
+
+// Either of the two above.
 bool isDropped(const formats::SourceRecord& source);
+
+// Whether a line read whole is kept; the record of a kept line is complete,
+// that of a dropped line is not to be used. The label is looked at first:
+// a line it drops needs no value read at all.
+inline bool keepEverydayLine(const formats::EverydayLine& line, formats::SourceRecord& record) {
+  using formats::SourceRecord;
+  if (isDroppedByLabel(line.value<&SourceRecord::symmetry>())) return false;
+  record.frequency = line.value<&SourceRecord::frequency>();
+  if (isDroppedByFrequency(record.frequency)) return false;
+  line.readAllBut<&SourceRecord::frequency>(record);
+  return true;
+}
 
 // The parity sign of a state of an "A" line: "+" or "-" when Kc is J - Ka or
 // J - Ka + 1, else the zero byte.

@@ -1,7 +1,9 @@
 #include "convert/source_reader.h"
 
+#include "convert/record_mapping.h"
 #include "diag/source_location.h"
 #include "diag/termination.h"
+#include "formats/everyday_line.h"
 #include "formats/source_line.h"
 
 namespace zeph::convert {
@@ -44,8 +46,8 @@ void reportUnreadableField(SourceFile& source, std::string_view line) {
   reportFileFailure(diag::codes::kInputConversion, source, site);
 }
 
-bool readSourceLine(SourceFile& source, formats::SourceRecord& record) {
-  if (source.atEnd) return false;
+LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record) {
+  if (source.atEnd) return LineRead::EndOfFile;
   const BusyHold hold(source);
   std::optional<std::string_view> line = source.pending.takeLine();
   if (!line) line = readUntilLine(source);
@@ -53,13 +55,16 @@ bool readSourceLine(SourceFile& source, formats::SourceRecord& record) {
   // A line that is only control-Z ends the file, whatever follows it.
   if (!line || *line == std::string_view(&kControlZ, 1)) {
     source.atEnd = true;
-    return false;
+    return LineRead::EndOfFile;
   }
   ++source.linesRead;
+  if (const auto everyday = formats::EverydayLine::of(*line)) {
+    return keepEverydayLine(*everyday, record) ? LineRead::Kept : LineRead::Dropped;
+  }
   // Every member is set by a line that reads, so the record is not cleared
   // first; a line that does not read ends the run.
   if (!formats::readSourceFields(*line, record)) reportUnreadableField(source, *line);
-  return true;
+  return isDropped(record) ? LineRead::Dropped : LineRead::Kept;
 }
 
 }  // namespace zeph::convert

@@ -9,11 +9,19 @@
 
 namespace zeph::convert {
 
-// Reads the next line of the source into the record. False at the end of
-// the file (or at a line that is only control-Z); every failure ends the
-// process inside the call. Never inlined, in any build: the traceback of an
+// What became of the line just read.
+enum class LineRead {
+  Kept,       // the record holds it
+  Dropped,    // by the drop rules; the record is not to be used
+  EndOfFile,  // or a line that is only control-Z: no line was read
+};
+
+// Reads the next line of the source and applies the drop rules to it; the
+// record of a kept line is complete. A line of the everyday shape is read
+// whole, any other by the field readers. Every failure ends the process
+// inside the call. Never inlined, in any build: the traceback of an
 // unreadable field begins here.
-[[gnu::noinline]] bool readSourceLine(SourceFile& source, formats::SourceRecord& record);
+[[gnu::noinline]] LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record);
 
 // The next line's bytes without their line feed (of a line longer than the
 // buffer, the kept ones), or nothing at the end of the file, reading the

@@ -3,6 +3,7 @@
 // a subnormal one fraction x 2^-1074.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -33,5 +34,15 @@ inline constexpr int kUnitExponentOffset = kExponentBias + kFractionBits;  // 10
 
 static_assert(kMaxExponent == 1023 && kMinNormalExponent == -1022 && kSubnormalUnitExponent == -1074 &&
               kUnitExponentOffset == 1075);
+
+// 2^exponent, from the smallest subnormal 2^-1074 to 2^1023, built from its
+// bits: a normal power has only its exponent field set, a subnormal one a
+// single fraction bit.
+constexpr double powerOfTwo(int exponent) {
+  const std::uint64_t bits = exponent >= kMinNormalExponent
+                                 ? static_cast<std::uint64_t>(exponent + kExponentBias) << kFractionBits
+                                 : std::uint64_t{1} << (exponent - kSubnormalUnitExponent);
+  return std::bit_cast<double>(bits);
+}
 
 }  // namespace zeph::formats::binary64

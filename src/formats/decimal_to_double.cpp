@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <limits>
 
 #include "formats/binary64.h"
@@ -164,7 +163,9 @@ double roundToDouble(std::uint64_t significand, int binaryExponent, bool sticky)
     exactHalf = rest == half && !sticky;
   }
   if (aboveHalf || (exactHalf && (kept & 1) != 0)) ++kept;
-  return std::ldexp(static_cast<double>(kept), binaryExponent + dropped);
+  // At most 2^53 with its last place at 2^-1074 or above, a power of two
+  // a double holds: the product is exact, or too large and then infinite.
+  return static_cast<double>(kept) * binary64::powerOfTwo(binaryExponent + dropped);
 }
 
 int decimalDigitCount(std::uint64_t value) {

@@ -132,14 +132,21 @@ inline bool readEverydayInteger(std::string_view text, std::int32_t& value) {
 // word, a filler other than a blank, a text of more than 16 bytes, a value
 // that one correctly rounded division cannot give). Never refuses a text:
 // each one it takes is a valid number.
+inline bool readEverydayFixedFrom(std::string_view text, std::size_t at, bool negative, int decimals, double& value);
+
 inline bool readEverydayFixed(std::string_view text, int decimals, double& value) {
-  using namespace everyday;
-  if (text.size() > kBytes) return false;
+  if (text.size() > everyday::kBytes) return false;
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
   bool negative = false;
   if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  return readEverydayFixedFrom(text, at, negative, decimals, value);
+}
 
+// The rest of readEverydayFixed, once the blanks and the sign before the
+// number are known: the number's digits and point begin at `at`.
+inline bool readEverydayFixedFrom(std::string_view text, std::size_t at, bool negative, int decimals, double& value) {
+  using namespace everyday;
   // Each byte as its distance from '0', anything but a digit or the point 10
   // or more. The blanks and the sign before the digits become zeros too: the
   // first `cleared` of the sixteen bytes.

@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <cerrno>
-#include <cfenv>
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
@@ -56,11 +55,6 @@ void guardStandardStreams() {
   // program starts no other program, so nobody inherits these dispositions.
   ignore(SIGPIPE);
   ignore(SIGXFSZ);
-}
-
-void quietFloatingPoint() {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  fedisableexcept(FE_ALL_EXCEPT);
 }
 
 void endProcess(std::uint32_t status) { _exit(static_cast<int>(status)); }
