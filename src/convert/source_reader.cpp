@@ -1,7 +1,7 @@
 #include "convert/source_reader.h"
 
 #include "diag/source_location.h"
-#include "diag/termination.h"
+#include "diag/ending_claim.h"
 #include "formats/source_line.h"
 
 namespace zeph::convert {
@@ -46,7 +46,7 @@ void reportUnreadableField(SourceFile& source, std::string_view line) {
 
 bool readSourceLine(SourceFile& source, formats::SourceRecord& record) {
   if (source.atEnd) return false;
-  const BusyHold hold(source);
+  const diag::BusyHold hold(source.busy);
   std::optional<std::string_view> line = source.pending.takeLine();
   if (!line) line = readUntilLine(source);
   if (line && line->ends_with('\r')) line->remove_suffix(1);
