@@ -181,8 +181,9 @@ void sleepMilliseconds(long milliseconds) {
 // Holds the call in progress until a signal has been taken and the fault's
 // milliseconds more have passed; noted as it goes.
 void holdInProgress(const Fault& fault) {
-  note(holdNotes, "held");
+  // Holding before the note: the test sends its event once it reads "held".
   holding.store(true);
+  note(holdNotes, "held");
   for (long waited = 0; !signalTaken.load() && waited < kLongestWaitForSignal; ++waited) sleepMilliseconds(1);
   sleepMilliseconds(fault.value);
   holding.store(false);
