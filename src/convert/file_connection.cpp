@@ -1,14 +1,10 @@
 #include "convert/file_connection.h"
 
 #include <cassert>
-#include <chrono>
 
 #include "convert/open_refusal.h"
 #include "diag/diagnostic.h"
-#include "diag/termination.h"
-#include "platform/clock.h"
-#include "platform/console_events.h"
-#include "platform/process.h"
+#include "diag/ending_claim.h"
 
 namespace zeph::convert {
 namespace {
@@ -16,28 +12,16 @@ namespace {
 SourceFile source;
 TargetFile target;
 
-// How a connection is released when another thread has a read or write of
-// it in progress.
-enum class WorkInProgress {
-  // Passed over at once: a read damages nothing, and a FIFO source may keep
-  // it waiting for ever.
-  PassedOver,
-  // Waited for, up to the ending's bound: a target write cut off by the end
-  // of the process could leave part of a line, or a first line followed by
-  // the former target.
-  WaitedFor,
-};
+// How each connection is released while another thread has a read or write
+// of it in progress.
 struct Release {
   FileConnection* connection;
-  WorkInProgress inProgress;
+  diag::WorkInProgress inProgress;
 };
 // The connections in the order they are opened and released, which is also
 // increasing unit order.
-constexpr std::array<Release, 2> kReleases = {{{&source, WorkInProgress::PassedOver},
-                                                {&target, WorkInProgress::WaitedFor}}};
-// How often a release that waits looks at the busy mark again: a target line
-// is written in a few microseconds.
-constexpr std::chrono::microseconds kBusyLookInterval{100};
+constexpr std::array<Release, 2> kReleases = {{{&source, diag::WorkInProgress::PassedOver},
+                                                {&target, diag::WorkInProgress::WaitedFor}}};
 std::atomic<bool> filesClosed{false};
 
 using diag::callerOfThisEntry;
@@ -46,11 +30,12 @@ using diag::callerOfThisEntry;
 // then the diagnostic, and the process ends.
 [[noreturn]] void endWithFileFailure(diag::FailureSite site, const diag::Failure& failure, FileConnection& connection,
                                      const SystemError* error) {
-  diag::claimEndingOrPark();
   std::array<char, platform::kLongestFullName + 1> name;
   const std::size_t nameLength = connection.name.copy(name.data(), name.size());
   const int unit = connection.unit;
-  connection.busy.store(false);
+  // The call that failed is over: an ending already under way on another
+  // thread may close the file now rather than wait for it.
+  diag::giveBackAndClaimEndingOrPark(connection.busy);
 
   if (error != nullptr) diag::showSystemError(error->code);
   diag::endWithFailure(failure, unit, {name.data(), nameLength}, site);
@@ -82,24 +67,11 @@ using diag::callerOfThisEntry;
   connection.open.store(true);
 }
 
-// Takes the connection's busy mark for good; false when a read or write in
-// progress keeps it past what the release waits for.
-bool takeForRelease(const Release& release, platform::Moment writeWaitEnds) {
-  std::atomic<bool>& busy = release.connection->busy;
-  while (busy.exchange(true)) {
-    if (release.inProgress == WorkInProgress::PassedOver || platform::steadyNow() >= writeWaitEnds) return false;
-    platform::sleepBriefly(kBusyLookInterval);
-  }
-  return true;
-}
-
 }  // namespace
-
-bool plainBusyMarks = false;
 
 SourceFile& openSourceFile() {
   assert(!source.open.load() && !target.open.load());
-  plainBusyMarks = platform::eventsOrderOtherThreads();
+  diag::settleBusyMarks();
   connect(source, kSourceUnit, kSourceFileName, true);
   return source;
 }
@@ -110,17 +82,14 @@ TargetFile& openTargetFile() {
   return target;
 }
 
-void closeAllFiles(platform::Moment writeWaitEnds) {
+void closeAllFiles() {
   if (filesClosed.exchange(true)) return;
-  // A mark stored before this point is seen below; one stored after it is
-  // followed by a look at the ending, which has been claimed, so no new
-  // read or write starts.
-  platform::orderOtherThreads();
+  diag::MarkTakeover takeover;
   for (const Release& release : kReleases) {
     FileConnection& connection = *release.connection;
     if (!connection.open.load()) continue;
     // A read or write still in progress keeps its file until the process ends.
-    if (!takeForRelease(release, writeWaitEnds)) continue;
+    if (!takeover.take(connection.busy, release.inProgress)) continue;
     connection.open.store(false);
     if (platform::closeFile(connection.file) != 0) {
       diag::endWithFailure(diag::codes::kCloseError, connection.unit, connection.name);

@@ -8,15 +8,13 @@
 #include <string_view>
 
 #include "diag/condition_code.h"
-#include "diag/termination.h"
+#include "diag/ending_claim.h"
 #include "diag/traceback.h"
 #include "formats/line_buffer.h"
 #include "formats/source_line.h"
 #include "formats/target_line.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "platform/process.h"
 
 namespace zeph::convert {
 
@@ -25,7 +23,7 @@ namespace zeph::convert {
 inline constexpr formats::BufferMemory kSystemMemory = {&platform::takeMemory, &platform::giveBackMemory};
 
 // What every file of the run has: its unit, its name, its handle and the
-// marks that keep a read or a write and the release apart.
+// mark that keeps a read or a write and the release apart.
 struct FileConnection {
   int unit = 0;
   std::array<char, platform::kLongestFullName + 1> nameBuffer{};
@@ -33,9 +31,9 @@ struct FileConnection {
   platform::FileHandle file = platform::kNoFile;
   std::atomic<bool> open{false};
   bool readOnly = false;  // only the read-only fall-back succeeded
-  // Held by a read or a write for its whole duration; taken for good by the
-  // release, so nothing touches a connection after it.
-  std::atomic<bool> busy{false};
+  // Held by a read or a write for its whole duration; taken by the release,
+  // after which no read or write of the connection starts.
+  diag::BusyMark busy;
 };
 
 // Of a line, only the columns the source layout reads are ever looked at,
@@ -73,10 +71,11 @@ inline constexpr std::string_view kTargetFileName = "out-MORVA-A-sept08.txt";
 
 // Releases every open connection, source before target. A target write in
 // progress on another thread (for the first line, the write and its cut) is
-// waited for until `writeWaitEnds`; a connection still busy then, or busy
-// with a read, is passed over. Acts once per process; later calls do nothing.
+// waited for, bounded; a connection still busy then, or busy with a read, is
+// passed over. Acts once per process, on the thread that holds the ending;
+// later calls do nothing.
 // Never inlined, in any build: the traceback of a refused close begins here.
-[[gnu::noinline]] void closeAllFiles(platform::Moment writeWaitEnds);
+[[gnu::noinline]] void closeAllFiles();
 
 // The system's own code for why it refused a call on a file.
 struct SystemError {
@@ -96,49 +95,5 @@ struct SystemError {
 // field) that has taken its caller's site.
 [[noreturn]] void reportFileFailure(const diag::Failure& failure, FileConnection& connection,
                                     diag::FailureSite site);
-
-// Whether the busy marks are taken with plain stores, the thread that
-// releases the files paying for their order (platform::orderOtherThreads).
-// Settled when the source is opened, before the first mark is taken; read
-// only by the conversion's thread.
-extern bool plainBusyMarks;
-
-// Holds the connection's busy mark for one read or write. Once the process
-// has begun to end, no new read or write starts: the thread stops here.
-class BusyHold {
- public:
-  // Taken for every line, so defined here, where the loop can have it in line.
-  explicit BusyHold(FileConnection& connection) : connection_(connection) {
-    // The mark must be seen by a release that begins now, or this thread
-    // must see that the process has begun to end: a store, then a load of
-    // what another thread stores, kept in that order. Only the release ever
-    // takes a mark from this thread, and it does so only once the ending is
-    // claimed and it has ordered every other thread. So a plain store is
-    // enough, and only the compiler needs holding back: stored before the
-    // release's barrier, the mark is seen by the release; stored after it,
-    // it is followed by a look that sees the ending, and the thread stops.
-    // Without that barrier, the mark is taken by an exchange, which orders
-    // itself, at the cost of a locked instruction on every line.
-    if (plainBusyMarks) {
-      connection_.busy.store(true, std::memory_order_relaxed);
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-    } else if (connection_.busy.exchange(true)) {
-      platform::parkThread();
-    }
-    if (diag::endingHeldElsewhere()) {
-      connection_.busy.store(false);
-      platform::parkThread();
-    }
-  }
-  // Release is enough here: whoever takes the mark next must see this
-  // read's or write's effects, and nothing in this thread has to wait for
-  // that.
-  ~BusyHold() { connection_.busy.store(false, std::memory_order_release); }
-  BusyHold(const BusyHold&) = delete;
-  BusyHold& operator=(const BusyHold&) = delete;
-
- private:
-  FileConnection& connection_;
-};
 
 }  // namespace zeph::convert

@@ -2,7 +2,7 @@
 
 #include "convert/record_mapping.h"
 #include "diag/source_location.h"
-#include "diag/termination.h"
+#include "diag/ending_claim.h"
 #include "formats/everyday_line.h"
 #include "formats/source_line.h"
 
@@ -48,7 +48,7 @@ void reportUnreadableField(SourceFile& source, std::string_view line) {
 
 LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record) {
   if (source.atEnd) return LineRead::EndOfFile;
-  const BusyHold hold(source);
+  const diag::BusyHold hold(source.busy);
   std::optional<std::string_view> line = source.pending.takeLine();
   if (!line) line = readUntilLine(source);
   if (line && line->ends_with('\r')) line->remove_suffix(1);

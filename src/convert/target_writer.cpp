@@ -3,7 +3,7 @@
 namespace zeph::convert {
 
 void writeTargetLine(TargetFile& target) {
-  const BusyHold hold(target);
+  const diag::BusyHold hold(target.busy);
   if (target.readOnly) reportFileFailure(diag::codes::kWriteToReadOnly, target);
   if (const int error = platform::writeBytes(target.file, target.line.data(), target.line.size(), target.place)) {
     reportFileFailure(diag::codes::kWriteError, target, SystemError{error});

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "diag/diagnostic.h"
+#include "diag/ending_claim.h"
 #include "diag/termination.h"
 
 namespace zeph::diag {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "diag/ending_claim.h"
 #include "diag/message_catalogue.h"
 #include "diag/termination.h"
 #include "diag/traceback.h"

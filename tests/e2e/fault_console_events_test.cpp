@@ -5,6 +5,7 @@
 // never part of a line or a first line followed by the former target.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "support/expected_diagnostics.h"
 #include "support/fault_injection.h"
@@ -26,6 +29,7 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(20);
 constexpr std::string_view kHoldNotes = "hold-notes";
 constexpr std::string_view kEventLog = "event-log";
+constexpr std::string_view kCloseLog = "close-log";
 
 // An older target of other lines, longer than anything the runs here write:
 // a first line followed by the rest of it would show.
@@ -52,22 +56,30 @@ bool waitUntilReads(const TempDir& dir, std::string_view file, std::string_view 
   return true;
 }
 
+constexpr std::size_t kFormerTargetLines = 20;
+
 // A run over the former target whose write or cut `hold` (ZEPH_HOLD_WRITE
 // or ZEPH_HOLD_CUT) is held, `releasedAfter` milliseconds past the event,
-// with the event sent while it is held.
+// with the event sent while it is held; `moreFaults` are further settings of
+// the fault library. `endedAfterEvent`, when given, receives how long the
+// run went on after the event was sent.
 RunResult runWithHeldCall(const TempDir& dir, const std::string& hold, int call, long releasedAfter,
-                          const Event& event) {
+                          const Event& event, std::vector<std::pair<std::string, std::string>> moreFaults = {},
+                          std::chrono::steady_clock::duration* endedAfterEvent = nullptr) {
   dir.write(kSourceName, times(kGoodSource, 10));
-  dir.write(kTargetName, formerTarget(20));
-  RunOptions options = withFaults({{hold, std::to_string(call) + ":" + std::to_string(releasedAfter)},
-                                   {"ZEPH_HOLD_NOTES", (dir / kHoldNotes).string()}});
+  dir.write(kTargetName, formerTarget(kFormerTargetLines));
+  moreFaults.emplace_back(hold, std::to_string(call) + ":" + std::to_string(releasedAfter));
+  moreFaults.emplace_back("ZEPH_HOLD_NOTES", (dir / kHoldNotes).string());
+  RunOptions options = withFaults(std::move(moreFaults));
   options.keepTraceback = true;  // an event never brings one
   options.timeout = kPatience;
-  options.whileRunning = [&dir, &event](pid_t child) {
+  options.whileRunning = [&dir, &event, endedAfterEvent](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     EXPECT_TRUE(waitUntilReads(dir, kHoldNotes, "held\n", deadline)) << "the call was never held";
+    const auto sent = std::chrono::steady_clock::now();
     kill(child, event.signal);
     EXPECT_TRUE(waitUntilEnded(child, deadline)) << "the run outlived its event";
+    if (endedAfterEvent != nullptr) *endedAfterEvent = std::chrono::steady_clock::now() - sent;
   };
   return runConverter(dir.path(), options);
 }
@@ -116,6 +128,49 @@ TEST(FaultConsoleEvents, AWriteThatOutlastsTheBoundIsPassedOver) {
   EXPECT_EQ(run.killedBy, controlC.killedBy);
   EXPECT_EQ(run.standardError, eventLine(controlC.name));
   EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2) + std::string(kGoodTarget.substr(0, kGoodTarget.size() / 2)));
+}
+
+// How long the ending waits at most for a write in progress, counted from
+// its claim, which comes after the event is sent.
+constexpr auto kEndingWaitBound = std::chrono::seconds(1);
+
+// A held call that the system refuses once the event holds the ending is
+// over: the thread that met the refusal stops without a diagnostic of its
+// own, the ending being the event's, and gives the target's mark back on its
+// way, so the ending closes the target as soon as the call is refused. An
+// ending left waiting for the mark would pass the target over, unclosed, at
+// its bound, one second after its claim: the run's length after the event is
+// measured against that bound only, the refusal coming well before it.
+TEST(FaultConsoleEvents, ACallRefusedAfterTheEventLetsTheEndingCloseTheTargetAtOnce) {
+  const std::string former = formerTarget(kFormerTargetLines);
+  struct Refused {
+    const char* what;
+    const char* hold;
+    int call;
+    std::string target;  // the half of a held write is written before the hold
+  };
+  const Refused refused[] = {
+      {"the third line's write", "ZEPH_HOLD_WRITE", 3,
+       times(kGoodTarget, 2) + std::string(kGoodTarget.substr(0, kGoodTarget.size() / 2))},
+      {"the first line's cut", "ZEPH_HOLD_CUT", 1, std::string(kGoodTarget) + former.substr(kGoodTarget.size())}};
+  for (const Refused& r : refused) {
+    for (const Event& event : kEvents) {
+      SCOPED_TRACE(std::string(event.name) + " during " + r.what);
+      TempDir dir;
+      std::chrono::steady_clock::duration endedAfterEvent{};
+      const RunResult run = runWithHeldCall(
+          dir, r.hold, r.call, kHeldPastEvent, event,
+          {{"ZEPH_HOLD_REFUSED", std::to_string(ENOSPC)}, {"ZEPH_LOG_CLOSES", (dir / kCloseLog).string()}},
+          &endedAfterEvent);
+      EXPECT_EQ(dir.read(kHoldNotes), "held\nevent\nrefused\n");
+      EXPECT_EQ(dir.read(kCloseLog), std::string(kSourceName) + "\n" + std::string(kTargetName) + "\n");
+      EXPECT_LT(endedAfterEvent, kEndingWaitBound);
+      EXPECT_EQ(run.killedBy, event.killedBy);
+      EXPECT_EQ(run.exitStatus, event.status);
+      EXPECT_EQ(run.standardError, eventLine(event.name));
+      EXPECT_EQ(dir.read(kTargetName), r.target);
+    }
+  }
 }
 
 // Events at random moments of a run over a former target, its lines

@@ -29,9 +29,15 @@
 //                                 taken a signal (its sigwait returned)
 //   ZEPH_HOLD_CUT=n:ms            the n-th cut is held in progress the same
 //                                 way, and made then
+//   ZEPH_HOLD_REFUSED=errno       the held write or cut, once its time is up,
+//                                 is refused with errno instead (the half of
+//                                 a held write already written stays)
 //   ZEPH_HOLD_NOTES=path          "held" when the hold begins, "event" when a
 //                                 signal is taken during it, "released" when
-//                                 the held call is done: one per line
+//                                 the held call is done, "refused" when it is
+//                                 refused: one per line
+//   ZEPH_LOG_CLOSES=path          the last part of the name of every file
+//                                 closed (not a standard stream), one per line
 //   ZEPH_LOG_EVENTS=path          "waiting" when the event thread first waits
 //                                 for a signal, then for every signal it
 //                                 takes "during a write" when a write or cut
@@ -138,6 +144,9 @@ void logStandardErrorWrite(size_t count) {
 
 int holdNotes = -1;
 int eventLog = -1;
+int closeLog = -1;
+// The errno a held call is refused with once its time is up; 0 to make it.
+long holdRefusal = 0;
 
 int openLog(const char* name) {
   const char* path = getenv(name);
@@ -172,8 +181,9 @@ void sleepMilliseconds(long milliseconds) {
 // Holds the call in progress until a signal has been taken and the fault's
 // milliseconds more have passed; noted as it goes.
 void holdInProgress(const Fault& fault) {
-  note(holdNotes, "held");
+  // Holding before the note: the test sends its event once it reads "held".
   holding.store(true);
+  note(holdNotes, "held");
   for (long waited = 0; !signalTaken.load() && waited < kLongestWaitForSignal; ++waited) sleepMilliseconds(1);
   sleepMilliseconds(fault.value);
   holding.store(false);
@@ -192,6 +202,8 @@ __attribute__((constructor)) void readFaults() {
   stderrWriteLog = openLog("ZEPH_LOG_STDERR_WRITES");
   holdNotes = openLog("ZEPH_HOLD_NOTES");
   eventLog = openLog("ZEPH_LOG_EVENTS");
+  closeLog = openLog("ZEPH_LOG_CLOSES");
+  if (const char* refusal = getenv("ZEPH_HOLD_REFUSED")) holdRefusal = strtol(refusal, nullptr, 10);
   parsePair("ZEPH_FAULT_OPEN", openFault);
   parsePair("ZEPH_FAULT_READ", readFault);
   parsePair("ZEPH_FAULT_WRITE", writeFault);
@@ -293,6 +305,10 @@ long syscall(long number, ...) {
       const long first = nextSyscall(number, a[0], a[1], half, a[3]);
       if (first != half) return first;
       holdInProgress(holdWriteFault);
+      if (holdRefusal != 0) {
+        note(holdNotes, "refused");
+        return failWith(holdRefusal);
+      }
       const long rest = nextSyscall(number, a[0], a[1] + half, a[2] - half, a[3] + half);
       note(holdNotes, "released");
       return rest < 0 ? first : first + rest;
@@ -308,6 +324,10 @@ int ftruncate(int fd, off_t length) {
   if (cutFault.strikes()) return static_cast<int>(failWith(cutFault.value));
   if (holdCutFault.strikes()) {
     holdInProgress(holdCutFault);
+    if (holdRefusal != 0) {
+      note(holdNotes, "refused");
+      return static_cast<int>(failWith(holdRefusal));
+    }
     const long result = nextSyscall(SYS_ftruncate, fd, length);
     note(holdNotes, "released");
     return static_cast<int>(result);
@@ -330,7 +350,30 @@ int sigwait(const sigset_t* set, int* signal) {
   return result;
 }
 
+// Notes the last part of the name of the file about to be closed.
+void logClose(int fd) {
+  if (closeLog < 0 || isStandardStream(fd)) return;
+  char link[32] = "/proc/self/fd/";
+  char digits[12];
+  int digitCount = 0;
+  do {
+    digits[digitCount++] = static_cast<char>('0' + fd % 10);
+    fd /= 10;
+  } while (fd != 0);
+  size_t length = strlen(link);
+  while (digitCount > 0) link[length++] = digits[--digitCount];
+  link[length] = '\0';
+  char name[4096];
+  const long nameLength = nextSyscall(SYS_readlinkat, AT_FDCWD, link, name, sizeof name - 1);
+  if (nameLength <= 0) return;
+  const char* lastPart = name + nameLength;
+  while (lastPart > name && lastPart[-1] != '/') --lastPart;
+  name[nameLength] = '\n';
+  nextSyscall(SYS_write, closeLog, lastPart, name + nameLength + 1 - lastPart);
+}
+
 int close(int fd) {
+  logClose(fd);
   if (!isStandardStream(fd) && closeFault.strikes()) {
     nextSyscall(SYS_close, fd);
     return static_cast<int>(failWith(closeFault.value));
