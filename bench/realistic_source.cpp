@@ -4,29 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "dice.h"
+
 namespace zeph::bench {
 namespace {
-
-// splitmix64: a well-mixed value for each index, nothing kept between calls.
-std::uint64_t mix(std::uint64_t value) {
-  value += 0x9E3779B97F4A7C15u;
-  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
-  value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
-  return value ^ (value >> 31);
-}
-
-class Dice {
- public:
-  explicit Dice(std::uint64_t seed) : state_(mix(seed)) {}
-  // 0 to bound - 1.
-  std::uint64_t below(std::uint64_t bound) {
-    state_ = mix(state_);
-    return state_ % bound;
-  }
-
- private:
-  std::uint64_t state_;
-};
 
 constexpr int kHighestJ = 60;
 // The example's frequencies, in units of 10^-7 GHz: 9.8 to 102.5 GHz.
@@ -73,7 +54,7 @@ std::string frequencyText(Dice& dice, FrequencySpelling spelling, LineFate fate)
 
 LineFate realisticFate(std::uint64_t index, int droppedPercent) {
   Dice dice(index ^ 0x3C3C3C3C3C3C3C3Cu);
-  if (dice.below(100) >= static_cast<std::uint64_t>(droppedPercent)) return LineFate::Converted;
+  if (dice.below(std::uint64_t{100}) >= static_cast<std::uint64_t>(droppedPercent)) return LineFate::Converted;
   return dice.below(2) == 0 ? LineFate::DroppedByMarker : LineFate::DroppedByLabel;
 }
 

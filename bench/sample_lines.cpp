@@ -4,29 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "dice.h"
+
 namespace zeph::bench {
 namespace {
-
-// splitmix64: a well-mixed value for each index, nothing kept between calls.
-std::uint64_t mix(std::uint64_t value) {
-  value += 0x9E3779B97F4A7C15u;
-  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
-  value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
-  return value ^ (value >> 31);
-}
-
-class Dice {
- public:
-  explicit Dice(std::uint64_t seed) : state_(mix(seed)) {}
-  // 0 to bound - 1.
-  int below(int bound) {
-    state_ = mix(state_);
-    return static_cast<int>(state_ % static_cast<std::uint64_t>(bound));
-  }
-
- private:
-  std::uint64_t state_;
-};
 
 // A line of 66 columns, blank but for what is put into it.
 class Columns {
