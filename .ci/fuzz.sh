@@ -74,21 +74,7 @@ fuzz_one() {
   echo "fuzz $target: ${runs:-? runs}, corpus grown to $(ls "$corpus" | wc -l) inputs"
 }
 
-# The targets run side by side, as many as there are cores; each keeps its
-# own time, and what each says is shown once it is done.
-failed=()
-for ((first = 0; first < ${#targets[@]}; first += jobs)); do
-  batch=("${targets[@]:first:jobs}")
-  pids=()
-  for target in "${batch[@]}"; do
-    fuzz_one "$target" >"$work/$target.summary" 2>&1 &
-    pids+=($!)
-  done
-  for index in "${!batch[@]}"; do
-    wait "${pids[index]}" || failed+=("${batch[index]}")
-    cat "$work/${batch[index]}.summary"
-  done
-done
+fuzz_side_by_side "${targets[@]}"
 
 if ((${#failed[@]})); then
   keep_work=1

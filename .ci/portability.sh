@@ -76,22 +76,6 @@ compare_programs() {
   done
 }
 
-# Empties a build's sanitizer-reports folder, keeping the folder itself.
-clear_reports() {
-  find "$1/sanitizer-reports" -mindepth 1 -delete
-}
-# Prints every report left in the build's folder; false when there is one.
-no_reports() {
-  local found=0
-  for report in "$1/sanitizer-reports"/*; do
-    [[ -f $report ]] || continue
-    found=1
-    echo "---- sanitizer report $report"
-    cat "$report"
-  done
-  ((found == 0))
-}
-
 cross_builds=()
 for processor in "${processors[@]}"; do
   echo "== $processor: build"
@@ -106,7 +90,7 @@ cmake --build build-cross-e2e -j"$jobs"
 
 for processor in "${processors[@]}"; do
   build="build-$processor"
-  clear_reports "$build"
+  clear_reports "$build/sanitizer-reports"
   echo "== $processor: unit tests and fuzz corpus replays under qemu-user"
   ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs"
   echo "== $processor: end-to-end tests under qemu-user"
@@ -124,7 +108,7 @@ for processor in "${processors[@]}"; do
     compared=$((compared + 1))
   done
   echo "$processor: the example and $compared other sources convert as on this machine"
-  no_reports "$build" || { echo "$processor: UndefinedBehaviorSanitizer reported"; exit 1; }
+  no_reports "$build/sanitizer-reports" || { echo "$processor: UndefinedBehaviorSanitizer reported"; exit 1; }
 done
 
 if ((fuzz_seconds > 0)); then
@@ -135,7 +119,7 @@ if ((fuzz_seconds > 0)); then
   # qemu-user writes the core of a crashing program into the current folder.
   ulimit -c 0
   seed=${ZEPH_CROSS_FUZZ_SEED:-$(date +%s)}
-  clear_reports "$build"
+  clear_reports "$build/sanitizer-reports"
   fuzz_one() {
     local target=$1 program="$build/tests/fuzz/$1_fuzz" status=0
     local options=(-max_total_time="$fuzz_seconds" -seed="$seed" -artifact_prefix="$work/$target-"
@@ -154,20 +138,8 @@ if ((fuzz_seconds > 0)); then
     fi
     echo "fuzz $target on $fuzz_processor: $(grep '^Done' "$work/$target.log" | tail -1)"
   }
-  failed=()
-  for ((first = 0; first < ${#fuzz_targets[@]}; first += jobs)); do
-    batch=("${fuzz_targets[@]:first:jobs}")
-    pids=()
-    for target in "${batch[@]}"; do
-      fuzz_one "$target" >"$work/$target.summary" 2>&1 &
-      pids+=($!)
-    done
-    for index in "${!batch[@]}"; do
-      wait "${pids[index]}" || failed+=("${batch[index]}")
-      cat "$work/${batch[index]}.summary"
-    done
-  done
-  no_reports "$build" || failed+=("(UndefinedBehaviorSanitizer reports)")
+  fuzz_side_by_side "${fuzz_targets[@]}"
+  no_reports "$build/sanitizer-reports" || failed+=("(UndefinedBehaviorSanitizer reports)")
   if ((${#failed[@]})); then
     echo "fuzzing on $fuzz_processor failed: ${failed[*]}"
     exit 1

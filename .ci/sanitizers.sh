@@ -20,24 +20,6 @@ runs=("$@")
 
 bash .ci/install-missing.sh cmake g++ libgtest-dev
 
-# Empties the folder the build's reports go to, keeping the folder itself
-# (and its permissions: some tests run the converter as another user).
-clear_reports() {
-  find "$1" -mindepth 1 -delete
-}
-
-# Prints every report left in the folder; false when there is one.
-no_reports() {
-  local dir="$1" found=0
-  for report in "$dir"/*; do
-    [[ -f $report ]] || continue
-    found=1
-    echo "---- sanitizer report $report"
-    cat "$report"
-  done
-  ((found == 0))
-}
-
 status=0
 for run in "${runs[@]}"; do
   case "$run" in
