@@ -8,8 +8,15 @@ RunOptions withSeamFaults(const std::vector<SeamFault>& faults) {
   std::string setting;
   for (const SeamFault& fault : faults) {
     if (!setting.empty()) setting += ',';
-    setting += std::string(fault.call) + ":" + std::to_string(fault.at) + (fault.andLater ? "+" : "");
-    if (fault.error) setting += ":" + std::to_string(codeUnderTest(*fault.error));
+    // "call:at[+][:error]", appended piece by piece.
+    setting += fault.call;
+    setting += ':';
+    setting += std::to_string(fault.at);
+    if (fault.andLater) setting += '+';
+    if (fault.error) {
+      setting += ':';
+      setting += std::to_string(codeUnderTest(*fault.error));
+    }
   }
   RunOptions options;
   options.converter = faultyConverterPath();
