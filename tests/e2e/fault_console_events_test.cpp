@@ -208,6 +208,7 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
   int taken = 0;
   int duringAWrite = 0;
   int formerLeft = 0;
+  int endedFirst = 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     SCOPED_TRACE(attempt);
     const Event& event = kEvents[whichEvent(random)];
@@ -233,11 +234,17 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
       continue;
     }
     ++taken;
-    if (log == "waiting\nduring a write\n") {
-      ++duringAWrite;
-    } else {
-      EXPECT_EQ(log, "waiting\nbetween writes\n");
+    const bool cameDuringAWrite = log == "waiting\nduring a write\n";
+    if (!cameDuringAWrite) EXPECT_EQ(log, "waiting\nbetween writes\n");
+    if (run.killedBy == 0 && run.exitStatus == 0) {
+      // Taken as the last line's write ended, the event found the normal
+      // end already claimed: the first ending stands.
+      ++endedFirst;
+      EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(target, complete);
+      continue;
     }
+    if (cameDuringAWrite) ++duringAWrite;
     EXPECT_EQ(run.killedBy, event.killedBy);
     EXPECT_EQ(run.exitStatus, event.status);
     EXPECT_EQ(run.standardError, eventLine(event.name));
@@ -252,8 +259,8 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
   RecordProperty("events_taken", taken);
   RecordProperty("events_during_a_write", duringAWrite);
   std::cout << "events taken " << taken << ", during a write " << duringAWrite << ", former target left "
-            << formerLeft << "\n";
-  EXPECT_GT(duringAWrite, 0) << "no event came during a write";
+            << formerLeft << ", after the normal end " << endedFirst << "\n";
+  EXPECT_GT(duringAWrite, 0) << "no event that ended a run came during a write";
 }
 
 }  // namespace
