@@ -235,7 +235,9 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
     }
     ++taken;
     const bool cameDuringAWrite = log == "waiting\nduring a write\n";
-    if (!cameDuringAWrite) EXPECT_EQ(log, "waiting\nbetween writes\n");
+    if (!cameDuringAWrite) {
+      EXPECT_EQ(log, "waiting\nbetween writes\n");
+    }
     if (run.killedBy == 0 && run.exitStatus == 0) {
       // Taken as the last line's write ended, the event found the normal
       // end already claimed: the first ending stands.
