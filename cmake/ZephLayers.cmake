@@ -14,4 +14,6 @@ function(zeph_folder_library folder)
   add_library(zeph_${folder} STATIC ${ARGN})
   target_include_directories(zeph_${folder} PUBLIC ${root})
   target_link_libraries(zeph_${folder} PRIVATE zeph_warnings)
+  # How the program's own code is compiled (CMakeLists.txt).
+  target_compile_options(zeph_${folder} PRIVATE ${ZEPH_PROGRAM_CODE_OPTIONS})
 endfunction()

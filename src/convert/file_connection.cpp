@@ -1,6 +1,7 @@
 #include "convert/file_connection.h"
 
 #include <cassert>
+#include <new>
 
 #include "convert/open_refusal.h"
 #include "diag/diagnostic.h"
@@ -9,8 +10,26 @@
 namespace zeph::convert {
 namespace {
 
-SourceFile source;
-TargetFile target;
+// A connection built in place at start-up and never destroyed. The process
+// ends only through diag's ending, never by returning from main, and up to
+// its last instruction the event thread may release the files: nothing may
+// be torn down under it. Not destroyed, the connections also register
+// nothing to run at exit, which costs a binding of the C library's
+// registration routine at every start.
+template <typename Connection>
+class NeverDestroyed {
+ public:
+  NeverDestroyed() { ::new (static_cast<void*>(storage_)) Connection(); }
+  Connection& operator*() { return *std::launder(reinterpret_cast<Connection*>(storage_)); }
+
+ private:
+  alignas(Connection) unsigned char storage_[sizeof(Connection)];
+};
+
+NeverDestroyed<SourceFile> sourceStorage;
+NeverDestroyed<TargetFile> targetStorage;
+SourceFile& source = *sourceStorage;
+TargetFile& target = *targetStorage;
 
 // How each connection is released while another thread has a read or write
 // of it in progress.
@@ -20,8 +39,8 @@ struct Release {
 };
 // The connections in the order they are opened and released, which is also
 // increasing unit order.
-constexpr std::array<Release, 2> kReleases = {{{&source, diag::WorkInProgress::PassedOver},
-                                                {&target, diag::WorkInProgress::WaitedFor}}};
+const std::array<Release, 2> kReleases = {{{&source, diag::WorkInProgress::PassedOver},
+                                            {&target, diag::WorkInProgress::WaitedFor}}};
 std::atomic<bool> filesClosed{false};
 
 using diag::callerOfThisEntry;

@@ -35,6 +35,8 @@ class TextBuilder {
   std::size_t length_ = 0;
 };
 
+}  // namespace
+
 // The message line: "%s (%i): %s" around the filled catalogue text.
 std::size_t buildMessageLine(const Diagnostic& diagnostic, int unit, std::string_view name, char* out) {
   TextBuilder line(out);
@@ -56,6 +58,8 @@ std::size_t buildMessageLine(const Diagnostic& diagnostic, int unit, std::string
   }
   return line.length();
 }
+
+namespace {
 
 // Shows the message line, and the traceback block from the site after it
 // when one is given, in one write.
@@ -86,12 +90,6 @@ void showDiagnostic(const Diagnostic& diagnostic, int unit, std::string_view nam
 }
 
 }  // namespace
-
-std::string messageLine(const Diagnostic& diagnostic, int unit, std::string_view name) {
-  std::string line(buildMessageLine(diagnostic, unit, name, nullptr), '\0');
-  buildMessageLine(diagnostic, unit, name, line.data());
-  return line;
-}
 
 void endWithFailure(const Failure& failure, int unit, std::string_view name) {
   endWithFailure(failure, unit, name, callerOfThisEntry());

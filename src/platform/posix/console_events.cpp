@@ -19,6 +19,10 @@ std::atomic<ConsoleEventHandler> eventHandler{nullptr};
 // Set before the event thread starts, read after: no thread sees them change.
 bool othersOrdered = false;
 sigset_t eventSignals;
+// Whether any event signal is taken, kept beside the set rather than asked of
+// it: every routine of the C library the program calls is bound by the
+// dynamic loader at its first call, which costs more than the question.
+bool anySignalTaken = false;
 
 bool ignoredAtStart(int signal) {
   struct sigaction inherited {};
@@ -33,7 +37,10 @@ sigset_t signalsTaken() {
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : kEventSignals) {
-    if (!ignoredAtStart(signal)) sigaddset(&set, signal);
+    if (!ignoredAtStart(signal)) {
+      sigaddset(&set, signal);
+      anySignalTaken = true;
+    }
   }
   return set;
 }
@@ -65,14 +72,15 @@ bool startConsoleEvents(ConsoleEventHandler handler) {
   othersOrdered = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
   eventSignals = signalsTaken();
   // With every event signal ignored there is no event to wait for.
-  if (sigisemptyset(&eventSignals) == 1) return true;
+  if (!anySignalTaken) return true;
   // Blocked here, the signals reach only the thread that waits for them, so
   // no read or write of the conversion is ever interrupted.
   pthread_sigmask(SIG_BLOCK, &eventSignals, nullptr);
+  // The thread waits for as long as the process lives and is never joined,
+  // so it is not detached either: whatever the system keeps for it goes
+  // with the process.
   pthread_t thread;
-  if (pthread_create(&thread, nullptr, &waitForEvents, nullptr) != 0) return false;
-  pthread_detach(thread);
-  return true;
+  return pthread_create(&thread, nullptr, &waitForEvents, nullptr) == 0;
 }
 
 bool eventsOrderOtherThreads() { return othersOrdered; }
