@@ -62,8 +62,8 @@ LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record) {
       return LineRead::EndOfFile;
     }
     ++source.linesRead;
-    if (const auto everyday = formats::EverydayLine::of(*line)) {
-      if (keepEverydayLine(*everyday, record)) return LineRead::Kept;
+    if (const auto everyday = formats::EverydayLine::tryToRead(*line)) {
+      if (keepEverydayLine(everyday, record)) return LineRead::Kept;
       continue;
     }
     // Every member is set by a line that reads, so the record is not cleared
