@@ -20,9 +20,7 @@ void runConversion() {
   TargetFile& target = openTargetFile();
 
   formats::SourceRecord record;
-  for (LineRead read; (read = readSourceLine(source, record)) != LineRead::EndOfFile;) {
-    if (read == LineRead::Kept) writeConvertedLine(target, record);
-  }
+  while (readSourceLine(source, record) == LineRead::Kept) writeConvertedLine(target, record);
   diag::endNormally();
 }
 

@@ -19,12 +19,17 @@ bool isDropped(const formats::SourceRecord& source);
 
 // Whether a line read whole is kept; the record of a kept line is complete,
 // that of a dropped line is not to be used. The label is looked at first:
-// a line it drops needs no value read at all.
+// a line it drops needs no value read at all. A frequency of the everyday
+// shape is never NaN, so only the marker is left of the frequency's rule,
+// and that is told from the text: a line it drops needs no value either.
 inline bool keepEverydayLine(const formats::EverydayLine& line, formats::SourceRecord& record) {
   using formats::SourceRecord;
   if (isDroppedByLabel(line.value<&SourceRecord::symmetry>())) return false;
+  // The marker isDroppedByFrequency drops; the whole_line fuzz target holds
+  // the two decisions together.
+  constexpr std::int64_t kMarker = -900;
+  if (line.valueIs<&SourceRecord::frequency, kMarker>()) return false;
   record.frequency = line.value<&SourceRecord::frequency>();
-  if (isDroppedByFrequency(record.frequency)) return false;
   line.readAllBut<&SourceRecord::frequency>(record);
   return true;
 }

@@ -22,6 +22,9 @@ std::optional<std::string_view> readUntilLine(SourceFile& source) {
       if (rest.empty()) return std::nullopt;
       return rest;
     }
+    // The hold that readSourceLine took may span many lines; a new read of
+    // the file is where it looks at the ending again.
+    if (diag::endingHeldElsewhere()) diag::giveBackAndClaimEndingOrPark(source.busy);
     // The block is taken once, at the first read; it never grows after.
     if (pending.makeRoom() == formats::LineBuffer::Room::NoMemory) {
       reportFileFailure(diag::codes::kNoMemory, source);
@@ -49,22 +52,25 @@ void reportUnreadableField(SourceFile& source, std::string_view line) {
 LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record) {
   if (source.atEnd) return LineRead::EndOfFile;
   const diag::BusyHold hold(source.busy);
-  std::optional<std::string_view> line = source.pending.takeLine();
-  if (!line) line = readUntilLine(source);
-  if (line && line->ends_with('\r')) line->remove_suffix(1);
-  // A line that is only control-Z ends the file, whatever follows it.
-  if (!line || *line == std::string_view(&kControlZ, 1)) {
-    source.atEnd = true;
-    return LineRead::EndOfFile;
+  for (;;) {
+    std::optional<std::string_view> line = source.pending.takeLine();
+    if (!line) line = readUntilLine(source);
+    if (line && line->ends_with('\r')) line->remove_suffix(1);
+    // A line that is only control-Z ends the file, whatever follows it.
+    if (!line || *line == std::string_view(&kControlZ, 1)) {
+      source.atEnd = true;
+      return LineRead::EndOfFile;
+    }
+    ++source.linesRead;
+    if (const auto everyday = formats::EverydayLine::tryToRead(*line)) {
+      if (keepEverydayLine(everyday, record)) return LineRead::Kept;
+      continue;
+    }
+    // Every member is set by a line that reads, so the record is not cleared
+    // first; a line that does not read ends the run.
+    if (!formats::readSourceFields(*line, record)) reportUnreadableField(source, *line);
+    if (!isDropped(record)) return LineRead::Kept;
   }
-  ++source.linesRead;
-  if (const auto everyday = formats::EverydayLine::of(*line)) {
-    return keepEverydayLine(*everyday, record) ? LineRead::Kept : LineRead::Dropped;
-  }
-  // Every member is set by a line that reads, so the record is not cleared
-  // first; a line that does not read ends the run.
-  if (!formats::readSourceFields(*line, record)) reportUnreadableField(source, *line);
-  return isDropped(record) ? LineRead::Dropped : LineRead::Kept;
 }
 
 }  // namespace zeph::convert

@@ -9,18 +9,20 @@
 
 namespace zeph::convert {
 
-// What became of the line just read.
+// What the reading of the source came to.
 enum class LineRead {
-  Kept,       // the record holds it
-  Dropped,    // by the drop rules; the record is not to be used
-  EndOfFile,  // or a line that is only control-Z: no line was read
+  Kept,       // a line the drop rules keep: the record holds it
+  EndOfFile,  // or a line that is only control-Z: no more lines
 };
 
-// Reads the next line of the source and applies the drop rules to it; the
-// record of a kept line is complete. A line of the everyday shape is read
-// whole, any other by the field readers. Every failure ends the process
-// inside the call. Never inlined, in any build: the traceback of an
-// unreadable field begins here.
+// Reads the source up to its next line that the drop rules keep, and
+// returns with that line's record complete, or at the end of the file. The
+// lines dropped on the way are read and checked in the same call, under the
+// one busy hold: the source's mark is a read's, which the ending passes
+// over at once, so holding it across them keeps nothing waiting. A line of
+// the everyday shape is read whole, any other by the field readers. Every
+// failure ends the process inside the call. Never inlined, in any build:
+// the traceback of an unreadable field begins here.
 [[gnu::noinline]] LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record);
 
 // The next line's bytes without their line feed (of a line longer than the
@@ -28,7 +30,9 @@ enum class LineRead {
 // source until the bytes held hold a whole line or the file ends. Called by
 // readSourceLine when no whole line is held, once per block of the file; a
 // routine of its own, kept out of the way of the line that is already held,
-// and the first routine in the traceback of a refused read.
+// and the first routine in the traceback of a refused read. Starts no read
+// of a block once another thread has begun to end the process: the thread
+// gives the source's mark back and stops there.
 [[gnu::noinline]] std::optional<std::string_view> readUntilLine(SourceFile& source);
 
 // Ends the process with the input conversion error for the line just read

@@ -99,6 +99,7 @@ struct ByteClasses {
   std::uint16_t backBlanks = 0;
   std::uint16_t backPoints = 0;
   std::uint16_t backMinus = 0;
+  std::uint16_t backZeros = 0;  // the digit 0, also counted among the digits
   friend bool operator==(const ByteClasses&, const ByteClasses&) = default;
 };
 
@@ -119,6 +120,7 @@ inline ByteClasses classifyEachByte(const char* line) {
     addTo(classes.backBlanks, byte == ' ', i);
     addTo(classes.backPoints, byte == '.', i);
     addTo(classes.backMinus, byte == '-', i);
+    addTo(classes.backZeros, byte == '0', i);
   }
   return classes;
 }
@@ -155,6 +157,7 @@ inline ByteClasses classifySixteenAtOnce(const char* line) {
   classes.backBlanks = static_cast<std::uint16_t>(mask(equal(back, ' ')));
   classes.backPoints = static_cast<std::uint16_t>(mask(equal(back, '.')));
   classes.backMinus = static_cast<std::uint16_t>(mask(equal(back, '-')));
+  classes.backZeros = static_cast<std::uint16_t>(mask(equal(back, '0')));
   return classes;
 }
 #endif
@@ -198,16 +201,59 @@ class EverydayLine {
   // The line read whole, or nothing when any field of it is not of the
   // everyday shape (the line is then for the field readers).
   static std::optional<EverydayLine> of(std::string_view line) {
-    if (line.size() < kSourceColumns) return std::nullopt;
+    const EverydayLine read = tryToRead(line);
+    if (!read) return std::nullopt;
+    return read;
+  }
+
+  // The same without the optional, for the loop over a source's lines: a
+  // line that is not read whole gives an EverydayLine that is false. Kept
+  // out of an optional, its members stay in registers.
+  static EverydayLine tryToRead(std::string_view line) {
+    if (line.size() < kSourceColumns) return EverydayLine();
     const everyday_line::ByteClasses classes = everyday_line::classify(line.data());
-    if (!everyday_line::everydayShape(classes)) return std::nullopt;
+    if (!everyday_line::everydayShape(classes)) return EverydayLine();
     return EverydayLine(line.data(), classes);
   }
+
+  // Whether the line is read whole.
+  explicit operator bool() const { return columns_ != nullptr; }
 
   // The value of the field bound to the member, as readSourceFields gives it.
   template <auto kMember>
   auto value() const {
     return valueOf<indexOf<kMember>()>();
+  }
+
+  // Whether the value of the Fixed field bound to the member is exactly
+  // kWhole, a whole number of one significant digit (-900, 5, 70000),
+  // told from the field's text, without its value worked out. The text is
+  // digits D with a point, given or implied, s places from their end, and
+  // its value D / 10^s correctly rounded. A whole number's ulp is finer than
+  // the finest step between two texts of the field, 10^-width, so the value
+  // is kWhole only when D / 10^s is kWhole itself: the sign kWhole's, the
+  // one digit that is not 0 standing as many places before the units place
+  // as kWhole has zeros, every other digit 0.
+  template <auto kMember, std::int64_t kWhole>
+  bool valueIs() const {
+    constexpr auto& bound = everyday_line::kBound<indexOf<kMember>()>;
+    static_assert(bound.format.kind == FieldSpec::Kind::Fixed);
+    constexpr OneSignificantDigit kDigit = oneSignificantDigit(kWhole < 0 ? -kWhole : kWhole);
+    static_assert(kDigit.digit != 0, "a whole number of one significant digit");
+    static_assert(kDigit.zeros < bound.format.width && bound.format.decimals <= bound.format.width);
+    static_assert((kWhole < 0 ? -kWhole : kWhole) < (std::int64_t{1} << 52) / kWholePowersOfTen[bound.format.width],
+                  "an ulp of the whole number finer than the field's finest step");
+    if ((fixedMinus_ != 0) != (kWhole < 0)) return false;
+    const unsigned points = fixedPoints_;
+    // Just after the units digit: the point, or the first implied decimal.
+    const unsigned unitsEnd =
+        points != 0 ? static_cast<unsigned>(std::countr_zero(points)) : bound.format.width - bound.format.decimals;
+    if (unitsEnd <= kDigit.zeros) return false;
+    const unsigned at = unitsEnd - 1 - kDigit.zeros;
+    // Of the everyday shape, each byte of the field is a blank, the sign, the
+    // point or a digit.
+    const unsigned notZero = everyday_line::kFixedBits & ~(fixedBlanks_ | fixedMinus_ | fixedPoints_ | fixedZeros_);
+    return notZero == 1u << at && columns_[bound.start() + at] == '0' + kDigit.digit;
   }
 
   // Every member of the record but the one named (taken already, or not
@@ -222,13 +268,27 @@ class EverydayLine {
   }
 
  private:
+  EverydayLine() = default;
+
   // The classes of the Fixed field's bytes are kept as they are: a line its
-  // label drops never asks for the field's value.
+  // label drops never asks for the field's value. Each in a word of its
+  // own, which the compiler keeps in a register of its own.
   EverydayLine(const char* columns, const everyday_line::ByteClasses& classes)
       : columns_(columns),
-        fixedBlanks_(classes.backBlanks),
-        fixedPoints_(classes.backPoints),
-        fixedMinus_(classes.backMinus) {}
+        fixedBlanks_(everyday_line::fixedBits(classes.backBlanks)),
+        fixedPoints_(everyday_line::fixedBits(classes.backPoints)),
+        fixedMinus_(everyday_line::fixedBits(classes.backMinus)),
+        fixedZeros_(everyday_line::fixedBits(classes.backZeros)) {}
+
+  struct OneSignificantDigit {
+    std::int64_t digit;  // 0 when the number has more than one, or none
+    unsigned zeros;
+  };
+  static constexpr OneSignificantDigit oneSignificantDigit(std::int64_t whole) {
+    unsigned zeros = 0;
+    for (; whole != 0 && whole % 10 == 0; whole /= 10) ++zeros;
+    return {whole < 10 ? whole : 0, zeros};
+  }
 
   template <auto kMember, std::size_t I>
   static constexpr bool boundTo() {
@@ -278,12 +338,11 @@ class EverydayLine {
   // (the digits before it moved one place on), each half is eight digits.
   double fixedValue(int decimals) const {
     using namespace everyday;
-    using everyday_line::fixedBits;
     using everyday_line::kFirstFixed;
     // Of the shape, the blanks come first and a sign right after them.
-    const bool negative = fixedBits(fixedMinus_) != 0;
-    const unsigned digitsFrom = kFirstFixed + static_cast<unsigned>(std::countr_one(fixedBits(fixedBlanks_))) + negative;
-    const unsigned points = fixedBits(fixedPoints_);
+    const bool negative = fixedMinus_ != 0;
+    const unsigned digitsFrom = kFirstFixed + static_cast<unsigned>(std::countr_one(fixedBlanks_)) + negative;
+    const unsigned points = fixedPoints_;
     constexpr std::uint64_t kZeros = '0' * kEachByte;
     std::uint64_t first = loadTextOrder(columns_ + everyday_line::kBackStart) ^ kZeros;
     std::uint64_t second = loadTextOrder(columns_ + everyday_line::kBackStart + kWordBytes) ^ kZeros;
@@ -311,11 +370,12 @@ class EverydayLine {
     return negative ? -magnitude : magnitude;
   }
 
-  const char* columns_;
-  // Of the last sixteen bytes of the line, bit i for byte i.
-  std::uint16_t fixedBlanks_;
-  std::uint16_t fixedPoints_;
-  std::uint16_t fixedMinus_;
+  const char* columns_ = nullptr;  // null for a line not read whole
+  // Of the Fixed field's bytes, bit i for its byte i.
+  unsigned fixedBlanks_ = 0;
+  unsigned fixedPoints_ = 0;
+  unsigned fixedMinus_ = 0;
+  unsigned fixedZeros_ = 0;
 };
 
 }  // namespace zeph::formats

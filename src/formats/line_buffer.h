@@ -44,6 +44,13 @@ class LineBuffer {
   // Runs once for every line of the file, so it is defined here, where
   // every caller can have it in line.
   std::optional<std::string_view> takeLine() {
+    // A line none of whose bytes has been searched yet (so none is being
+    // passed over) is first tried at the length of the line before it.
+    if (scanned_ == begin_ && end_ - begin_ > lastLength_ && lineFeedAfter(data_ + begin_, lastLength_)) {
+      const std::string_view line(data_ + begin_, lastLength_);
+      begin_ = scanned_ = begin_ + lastLength_ + 1;
+      return line;
+    }
     if (scanned_ == end_) return std::nullopt;
     const char* feed = findLineFeed(data_ + scanned_, end_ - scanned_);
     if (feed == nullptr) {
@@ -53,6 +60,7 @@ class LineBuffer {
     }
     const auto feedAt = static_cast<std::size_t>(feed - data_);
     const std::string_view line = held(feedAt);
+    lastLength_ = line.size();
     begin_ = scanned_ = feedAt + 1;
     return line;
   }
@@ -83,6 +91,8 @@ class LineBuffer {
   std::size_t begin_ = 0;    // first byte not yet delivered
   std::size_t scanned_ = 0;  // bytes before this hold no line feed of the current line
   std::size_t end_ = 0;      // one past the last byte held
+  // The length of the last line delivered by a search, the guess for the next.
+  std::size_t lastLength_ = 0;
   // The current line filled the block: its kept bytes stand at the block's
   // start, and what came after them until scanned_ has been let go.
   bool passingOver_ = false;

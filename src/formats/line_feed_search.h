@@ -43,4 +43,38 @@ inline const char* findLineFeed(const char* bytes, std::size_t count) {
   return static_cast<const char*>(std::memchr(bytes, '\n', count));
 }
 
+// Whether the line that starts at `bytes` is known to be `length` bytes long
+// before its line feed: none among its bytes, one right after them. Only
+// told for the lengths of most source lines, 64 to 80 bytes, where the
+// machine compares sixteen bytes at once; false for any other length, and
+// for a line that is not that long, which is then for findLineFeed. The
+// caller holds at least `length` + 1 bytes.
+//
+// A line list's lines are most often all of one length, so the previous
+// line's is worth trying first: five steps of sixteen bytes joined into one
+// answer and one byte compared, where findLineFeed also has to find the
+// feed's place among the matches.
+inline bool lineFeedAfter(const char* bytes, std::size_t length) {
+#if defined(__SSE2__)
+  constexpr std::size_t kStepBytes = 16;
+  constexpr std::size_t kShortest = 4 * kStepBytes;
+  constexpr std::size_t kLongest = 5 * kStepBytes;
+  if (length < kShortest || length > kLongest || bytes[length] != '\n') return false;
+  const __m128i feeds = _mm_set1_epi8('\n');
+  const auto feedsIn = [&](std::size_t at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), feeds);
+  };
+  // The last step ends where the line does, overlapping the fourth.
+  const __m128i any = _mm_or_si128(_mm_or_si128(feedsIn(0), feedsIn(kStepBytes)),
+                                   _mm_or_si128(_mm_or_si128(feedsIn(2 * kStepBytes), feedsIn(3 * kStepBytes)),
+                                                feedsIn(length - kStepBytes)));
+  return _mm_movemask_epi8(any) == 0;
+#else
+  // The C library's search is this machine's quick way: no guess to try.
+  static_cast<void>(bytes);
+  static_cast<void>(length);
+  return false;
+#endif
+}
+
 }  // namespace zeph::formats

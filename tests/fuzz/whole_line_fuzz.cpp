@@ -1,8 +1,9 @@
 // The whole-line reading against the field readers, on any line: wherever
 // the whole-line reading takes a line, the field readers must read it too
 // (no refusal, so no located field), give every member the same value, and
-// the drop rules must keep or drop it alike. A line the whole-line reading
-// leaves goes to the field readers themselves. The byte classes found
+// the drop rules must keep or drop it alike, and a whole number told from
+// the frequency's text (the marker among them) must be the value's. A line
+// the whole-line reading leaves goes to the field readers themselves. The byte classes found
 // sixteen at a time must be those found byte by byte.
 //
 // Input: one byte choosing the kind of line. Even: the example's first line,
@@ -62,6 +63,8 @@ void checkLine(std::string_view given) {
             "the byte classes found sixteen at a time are those found byte by byte", line);
   }
   const auto everyday = formats::EverydayLine::of(line);
+  require(static_cast<bool>(formats::EverydayLine::tryToRead(line)) == everyday.has_value(),
+          "the loop's reading takes the lines the optional one takes", line);
   if (!everyday) return;
 
   SourceRecord expected;
@@ -77,6 +80,15 @@ void checkLine(std::string_view given) {
               everyday->value<&SourceRecord::secondKc>() == expected.secondKc &&
               everyday->value<&SourceRecord::spareDigit>() == expected.spareDigit,
           "the same integers", line);
+
+  // A whole number told from the text, as the value gives it: the marker
+  // the drop rules look for, and others of one significant digit.
+  const double frequency = expected.frequency;
+  require(everyday->valueIs<&SourceRecord::frequency, -900>() == (frequency == -900.0), "the marker as the value", line);
+  require(everyday->valueIs<&SourceRecord::frequency, 900>() == (frequency == 900.0), "900 as the value", line);
+  require(everyday->valueIs<&SourceRecord::frequency, 1>() == (frequency == 1.0), "1 as the value", line);
+  require(everyday->valueIs<&SourceRecord::frequency, -5>() == (frequency == -5.0), "-5 as the value", line);
+  require(everyday->valueIs<&SourceRecord::frequency, 30000>() == (frequency == 30000.0), "30000 as the value", line);
 
   SourceRecord record;
   const bool kept = convert::keepEverydayLine(*everyday, record);

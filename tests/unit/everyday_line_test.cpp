@@ -109,5 +109,40 @@ TEST(EverydayLine, FrequencyAsTheFieldReadersReadIt) {
   }
 }
 
+// Whether the frequency is a whole number of one significant digit, told
+// from its text: the marker -900 in every spelling the shape takes, texts
+// a step off it, the other sign, a point that moves the digit, implied
+// decimals, and other whole numbers; each must agree with the value the field readers give.
+template <std::int64_t kWhole>
+void expectValueIsAsTheValue(const char* text) {
+  const std::string line = workedLineWith(57, text);
+  const auto everyday = EverydayLine::of(line);
+  ASSERT_TRUE(everyday.has_value()) << text;
+  SourceRecord expected;
+  ASSERT_TRUE(readSourceFields(line, expected));
+  EXPECT_EQ((everyday->valueIs<&SourceRecord::frequency, kWhole>()), expected.frequency == static_cast<double>(kWhole))
+      << text << " against " << kWhole;
+}
+
+TEST(EverydayLine, AWholeNumberToldFromTheText) {
+  const char* const texts[] = {
+      "  -900.000", "-900.00000", " -0900.000", "-00900.000", "   -900.00", "  -900.001",
+      "  -900.010", "  -901.000", "  -800.000", "  -9000.00", "   -90.000", "   900.000", "  -0.00009", "      -900",
+      "-9.0000000", "-.90000000", "     -900.", "      900.", "0000000005", "        5.", "   50000.0",
+      "       0.5", "   70000.0", "  -70000.0", "   -0.0000", "         0", "9000000000", "      -9.0",
+      "         1", "0.00000001", "      1.00", "0050000000", "  10000000",
+      "-090000000", "-0.0000001",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    expectValueIsAsTheValue<-900>(text);
+    expectValueIsAsTheValue<900>(text);
+    expectValueIsAsTheValue<5>(text);
+    expectValueIsAsTheValue<-9>(text);
+    expectValueIsAsTheValue<70000>(text);
+    expectValueIsAsTheValue<1>(text);
+  }
+}
+
 }  // namespace
 }  // namespace zeph::formats

@@ -210,5 +210,68 @@ TEST(LineBuffer, LongLinesInTheConvertersOwnBlock) {
   }
 }
 
+// A line is first tried at the length of the line before it: a run of
+// lines of one length, broken by one a byte shorter or longer, one with a
+// feed inside the guessed length, CR LF lines and lines after a long one
+// that the block keeps only the start of, at the edges of the lengths the
+// guess is tried for (64 to 80) and past them. The cut must be the plain
+// split's, whatever the reads' sizes.
+TEST(LineBuffer, ALineOfThePreviousLengthIsCutAsAnyOther) {
+  const auto plainSplit = [](const std::string& bytes, std::size_t kept) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      std::size_t feed = bytes.find('\n', at);
+      if (feed == std::string::npos) feed = bytes.size();
+      std::string line = bytes.substr(at, feed - at);
+      // A line that fills the block of 256 below is kept only in its start.
+      if (line.size() >= 256) line.resize(kept);
+      lines.push_back(std::move(line));
+      at = feed + 1;
+    }
+    return lines;
+  };
+  for (const std::size_t length : {std::size_t{63}, std::size_t{64}, std::size_t{66}, std::size_t{67},
+                                   std::size_t{79}, std::size_t{80}, std::size_t{81}}) {
+    const std::string same = numberedLine(length, 'x');
+    std::string feedInside = same;
+    feedInside[length / 2] = '\n';
+    std::string feedFirst = same;
+    feedFirst[0] = '\n';
+    std::string feedLast = same;
+    feedLast[length - 1] = '\n';
+    const std::string bytes = same + '\n' + same + '\n' + same.substr(1) + '\n' + same + '\n' + same + "y\n" +
+                              same + '\n' + feedInside + '\n' + same + '\n' + feedFirst + '\n' + same + '\n' +
+                              feedLast + '\n' + same + '\r' + '\n' + same + '\r' + '\n' + same + '\n' +
+                              numberedLine(300, 'z') + '\n' + same.substr(0, kKept < length ? kKept : length) +
+                              '\n' + same + '\n' + same;
+    const std::vector<std::string> expected = plainSplit(bytes, kKept);
+    for (const std::size_t readSize : {std::size_t{1}, std::size_t{5}, length, length + 1, std::size_t{4096}}) {
+      SCOPED_TRACE(testing::Message() << "length " << length << ", reads of " << readSize);
+      LineBuffer buffer(kKept, 256);
+      FakeFile file(bytes, readSize);
+      EXPECT_EQ(cutLines(buffer, file), expected);
+    }
+  }
+}
+
+// The guess itself: told only for the lengths it is tried for, and then
+// exactly when the line is that long.
+TEST(LineFeedAfter, ToldOnlyForALineOfThatLength) {
+  for (std::size_t length = 0; length <= 100; ++length) {
+    for (std::size_t feed = 0; feed <= length + 1; ++feed) {
+      std::string bytes(length + 20, 'x');
+      if (feed <= length) bytes[feed] = '\n';
+      const bool told = lineFeedAfter(bytes.data(), length);
+      if (told) {
+        EXPECT_EQ(feed, length) << "length " << length << ", feed at " << feed;
+      }
+#if defined(__SSE2__)
+      EXPECT_EQ(told, feed == length && length >= 64 && length <= 80) << "length " << length << ", feed at " << feed;
+#endif
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zeph::formats
