@@ -4,6 +4,7 @@
 
 #include "formats/everyday_line.h"
 #include "formats/records.h"
+#include "formats/target_line.h"
 
 namespace zeph::convert {
 
@@ -33,6 +34,35 @@ inline bool keepEverydayLine(const formats::EverydayLine& line, formats::SourceR
 // J - Ka + 1, else the zero byte.
 char paritySign(std::int32_t j, std::int32_t ka, std::int32_t kc);
 
+// The members of a target record that are the same on every line: the two
+// zeros, which are blanks, the 1 and the code 1005, and the blank tail.
+using ConstantMembers =
+    formats::MemberList<&formats::TargetRecord::leadZero, &formats::TargetRecord::midZero,
+                        &formats::TargetRecord::fixedOne, &formats::TargetRecord::fixedCode,
+                        &formats::TargetRecord::blankTail>;
+
+// Every target record starts as this one, which holds the constant members.
+inline constexpr formats::TargetRecord kConstantTarget = [] {
+  formats::TargetRecord target;
+  target.leadZero = 0;
+  target.midZero = 0;
+  target.fixedOne = 1;
+  target.fixedCode = 1005;
+  return target;
+}();
+
+// A blank target line with the constant members laid out, made at compile
+// time: a converted line starts as a copy of it.
+inline constexpr formats::TargetLine kConvertedLineBase = formats::lineWithMembers<ConstantMembers>(kConstantTarget);
+
 formats::TargetRecord toTargetRecord(const formats::SourceRecord& source);
+
+// Maps a kept record and lays out its target line, line end included: the
+// target line of toTargetRecord(source), with only the members that change
+// from line to line laid out at run time. Compiled into its caller.
+[[gnu::always_inline]] inline void layOutConvertedLine(const formats::SourceRecord& source,
+                                                       formats::TargetLine& line) {
+  formats::formatTargetLineOver<ConstantMembers>(kConvertedLineBase, toTargetRecord(source), line);
+}
 
 }  // namespace zeph::convert
