@@ -55,4 +55,8 @@ formats::TargetRecord toTargetRecord(const formats::SourceRecord& source) {
   return target;
 }
 
+void layOutOtherConvertedLine(const formats::SourceRecord& source, formats::TargetLine& line) {
+  formats::formatTargetLineOver<ConstantMembers>(kConvertedLineBase, toTargetRecord(source), line);
+}
+
 }  // namespace zeph::convert

@@ -57,12 +57,25 @@ inline constexpr formats::TargetLine kConvertedLineBase = formats::lineWithMembe
 
 formats::TargetRecord toTargetRecord(const formats::SourceRecord& source);
 
+// The target line of a record that is not laid out in line: kept apart so
+// that the everyday line's code needs few registers. Never inlined.
+[[gnu::noinline]] void layOutOtherConvertedLine(const formats::SourceRecord& source, formats::TargetLine& line);
+
 // Maps a kept record and lays out its target line, line end included: the
 // target line of toTargetRecord(source), with only the members that change
-// from line to line laid out at run time. Compiled into its caller.
+// from line to line laid out at run time. Compiled into its caller. Where
+// every J is below 99 and every Ka below 100, as on nearly every line, each
+// J, Ka and J + 1 is one or two digits and the layout is compiled knowing
+// it: each is one two-byte store, with no test of its own.
 [[gnu::always_inline]] inline void layOutConvertedLine(const formats::SourceRecord& source,
                                                        formats::TargetLine& line) {
-  formats::formatTargetLineOver<ConstantMembers>(kConvertedLineBase, toTargetRecord(source), line);
+  if (static_cast<std::uint32_t>(source.firstJ) < 99 && static_cast<std::uint32_t>(source.secondJ) < 99 &&
+      static_cast<std::uint32_t>(source.firstKa) < 100 && static_cast<std::uint32_t>(source.secondKa) < 100)
+      [[likely]] {
+    formats::formatTargetLineOver<ConstantMembers>(kConvertedLineBase, toTargetRecord(source), line);
+  } else {
+    layOutOtherConvertedLine(source, line);
+  }
 }
 
 }  // namespace zeph::convert

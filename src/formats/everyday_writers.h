@@ -134,6 +134,35 @@ inline void composeEightPlusLead(std::uint64_t units, int decimals, std::span<ch
   end[-1] = static_cast<char>(digits >> (8 * (kWordDigits - 1)));
 }
 
+// The everyday Fixed writing of a value whose rounded units are known, for
+// every value that composeEightPlusLead does not take. Kept out of line: the
+// frequency of nearly every line never comes here, and the line's own code
+// then needs fewer registers. The same result as writeEverydayFixed.
+[[gnu::noinline]] inline bool writeEverydayUnits(std::uint64_t units, int decimals, bool negative,
+                                                 std::span<char> field) {
+  const std::size_t width = field.size();
+  const std::uint64_t unit = kWholePowersOfTen[static_cast<std::size_t>(decimals)];
+  const std::uint64_t whole = units / unit;
+  // The whole digits fit beside the point, and a negative value's sign
+  // before them: two tests against the field's own bounds rather than one
+  // against a bound looked up for the sign.
+  const std::size_t wholeColumns = width - static_cast<std::size_t>(decimals) - 1;
+  if (whole == 0 || !digitsFit(whole, wholeColumns)) return false;
+  if (negative && !digitsFit(whole, wholeColumns - 1)) return false;
+
+  if (static_cast<std::size_t>(decimals) <= kWordDigits && whole < kWholePowersOfTen[kWordDigits] &&
+      width <= kComposedColumns) {
+    composeFixed(whole, units % unit, decimals, negative, field);
+    return true;
+  }
+  char* at = field.data() + width;
+  takeLowDigits(units % unit, decimals, at);
+  *--at = '.';
+  at = allDigits(whole, at);
+  if (negative) at[-1] = '-';
+  return true;
+}
+
 // The everyday Fixed value: a normal double with a whole part of at least
 // one that fits its field beside the point and up to nine decimals, such as
 // the 12345.67890 of a frequency; not NaN, the infinities, zero, values below
@@ -166,31 +195,14 @@ inline bool writeEverydayFixed(double value, int decimals, std::span<char> field
   if (rounded >> 64 != 0) return false;
   const auto units = static_cast<std::uint64_t>(rounded);
   if (signColumns == 0 && width >= kEightPlusLeadColumns && decimals >= 1 &&
-      static_cast<std::size_t>(decimals) <= kWordDigits && units - kEightPlusLeadLowest < kEightPlusLeadBound - kEightPlusLeadLowest) {
-    // Its whole digits fit: at most 11 - decimals of them, in width - decimals - 1 >= 11 - decimals columns.
+      static_cast<std::size_t>(decimals) <= kWordDigits &&
+      units - kEightPlusLeadLowest < kEightPlusLeadBound - kEightPlusLeadLowest) [[likely]] {
+    // Its whole digits fit: at most 11 - decimals of them, in
+    // width - decimals - 1 >= 11 - decimals columns.
     composeEightPlusLead(units, decimals, field);
     return true;
   }
-  const std::uint64_t unit = kWholePowersOfTen[static_cast<std::size_t>(decimals)];
-  const std::uint64_t whole = units / unit;
-  // The whole digits fit beside the point, and a negative value's sign
-  // before them: two tests against the field's own bounds rather than one
-  // against a bound looked up for the sign.
-  const std::size_t wholeColumns = width - static_cast<std::size_t>(decimals) - 1;
-  if (whole == 0 || !digitsFit(whole, wholeColumns)) return false;
-  if (signColumns != 0 && !digitsFit(whole, wholeColumns - 1)) return false;
-
-  if (static_cast<std::size_t>(decimals) <= kWordDigits && whole < kWholePowersOfTen[kWordDigits] &&
-      width <= kComposedColumns) {
-    composeFixed(whole, units % unit, decimals, signColumns != 0, field);
-    return true;
-  }
-  char* at = field.data() + width;
-  takeLowDigits(units % unit, decimals, at);
-  *--at = '.';
-  at = allDigits(whole, at);
-  if (signColumns != 0) at[-1] = '-';
-  return true;
+  return writeEverydayUnits(units, decimals, signColumns != 0, field);
 }
 
 }  // namespace zeph::formats
