@@ -4,10 +4,11 @@
 //
 // Every rule first blanks its whole field, then writes the text's own bytes
 // straight into their columns, right to left: reading back bytes just
-// written a few at a time would stall the processor on every field. One
-// writer is the exception, the everyday Fixed writing (composeFixed in
-// everyday_writers.h): it composes the text in whole 8-byte words in a
-// scratch line and then copies the field's columns in at once.
+// written a few at a time would stall the processor on every field. The
+// everyday Fixed writing (everyday_writers.h) works in whole 8-byte words:
+// composeFixed composes the text in a scratch line and then copies the
+// field's columns in at once; composeEightPlusLead stores its words straight
+// into the field's last columns, and reads none of them back.
 #pragma once
 
 #include <algorithm>
