@@ -10,7 +10,7 @@
 namespace zeph::convert {
 
 void writeConvertedLine(TargetFile& target, const formats::SourceRecord& record) {
-  formats::formatTargetLine(toTargetRecord(record), target.line);
+  layOutConvertedLine(record, target.line);
   writeTargetLine(target);
 }
 

@@ -7,7 +7,6 @@ namespace {
 
 constexpr double kUnmeasuredFrequency = -900.0;
 constexpr double kFrequencyScale = 1000.0;
-constexpr std::int32_t kFixedCode = 1005;
 
 // J + 1 in 32-bit two's complement, without undefined overflow.
 std::int32_t plusOne(std::int32_t value) {
@@ -37,18 +36,15 @@ char paritySign(std::int32_t j, std::int32_t ka, std::int32_t kc) {
 }
 
 formats::TargetRecord toTargetRecord(const formats::SourceRecord& source) {
-  formats::TargetRecord target;
+  // The constant members are those of kConstantTarget.
+  formats::TargetRecord target = kConstantTarget;
   target.scaledFrequency = source.frequency * kFrequencyScale;
-  target.leadZero = 0;
   target.firstJ = source.firstJ;
   target.firstKa = source.firstKa;
   target.firstJPlusOne = plusOne(source.firstJ);
-  target.midZero = 0;
   target.secondJ = source.secondJ;
   target.secondKa = source.secondKa;
   target.secondJPlusOne = plusOne(source.secondJ);
-  target.fixedOne = 1;
-  target.fixedCode = kFixedCode;
   if (source.symmetry == 'A') {
     target.firstSign = paritySign(source.firstJ, source.firstKa, source.firstKc);
     target.secondSign = paritySign(source.secondJ, source.secondKa, source.secondKc);
@@ -57,6 +53,10 @@ formats::TargetRecord toTargetRecord(const formats::SourceRecord& source) {
     target.secondSign = ' ';
   }
   return target;
+}
+
+void layOutOtherConvertedLine(const formats::SourceRecord& source, formats::TargetLine& line) {
+  formats::formatTargetLineOver<ConstantMembers>(kConvertedLineBase, toTargetRecord(source), line);
 }
 
 }  // namespace zeph::convert

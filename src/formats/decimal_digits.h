@@ -24,7 +24,7 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 }();
 
 // Writes the two digits of `pair` (below 100) at `at`.
-inline void putPair(char* at, std::uint64_t pair) {
+constexpr void putPair(char* at, std::uint64_t pair) {
   at[0] = kDigitPairs[2 * pair];
   at[1] = kDigitPairs[2 * pair + 1];
 }
@@ -45,13 +45,13 @@ inline void putSmallNumber(char* at, std::size_t small) { std::memcpy(at, &kSmal
 
 // Whether all decimal digits of `value` (zero has one) fit in `columns`
 // columns: below 10^columns. A comparison, with no digit counted.
-inline bool digitsFit(std::uint64_t value, std::size_t columns) {
+constexpr bool digitsFit(std::uint64_t value, std::size_t columns) {
   return columns != 0 && (columns >= kWholePowersOfTen.size() || value < kWholePowersOfTen[columns]);
 }
 
 // Writes all decimal digits of `value`, at least one, backwards ending at
 // `at`; returns the first.
-inline char* allDigits(std::uint64_t value, char* at) {
+constexpr char* allDigits(std::uint64_t value, char* at) {
   for (; value >= 100; value /= 100) putPair(at -= 2, value % 100);
   if (value >= 10) {
     putPair(at -= 2, value);

@@ -4,6 +4,7 @@
 // to the general writers.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +88,81 @@ inline void composeFixed(std::uint64_t whole, std::uint64_t fraction, int decima
   std::memcpy(field.data(), text + kEnd - field.size(), field.size());
 }
 
+// The last three columns before a number's eight lowest digits, for a
+// leading part of 1 to 999: its digits right-justified, its leading zeros
+// blank, and a fourth byte (a blank) that the eight digits' word overwrites,
+// so each entry is one four-byte store.
+inline constexpr std::array<char, 4000> kLeadingThreeTexts = [] {
+  std::array<char, 4000> texts{};
+  for (std::size_t i = 0; i < 1000; ++i) {
+    texts[4 * i] = i >= 100 ? static_cast<char>('0' + i / 100) : ' ';
+    texts[4 * i + 1] = i >= 10 ? static_cast<char>('0' + i / 10 % 10) : ' ';
+    texts[4 * i + 2] = static_cast<char>('0' + i % 10);
+    texts[4 * i + 3] = ' ';
+  }
+  return texts;
+}();
+
+// The fewest digits, and one more than the most, that composeEightPlusLead
+// writes: the rounded value has 9 to 11 digits.
+inline constexpr std::uint64_t kEightPlusLeadLowest = 100'000'000;
+inline constexpr std::uint64_t kEightPlusLeadBound = 100'000'000'000;
+// The columns it writes: three for the leading digits, eight and the point.
+inline constexpr std::size_t kEightPlusLeadColumns = 12;
+
+// Writes a positive fixed-point value of 9 to 11 digits, `units` in units of
+// its last decimal (1 to 8 decimals), into the last 12 columns of a blank
+// field: the frequency of a target line, whose whole part has four to six
+// digits. The eight lowest digits are one word, the point let into it by
+// masks; the one to three above them are one entry of kLeadingThreeTexts.
+// Every digit of the word is shown, as the leading part is at least 1, so
+// the only leading zeros to blank are the leading part's, and the table has
+// them blank already: no digit is counted and nothing branches on the value.
+inline void composeEightPlusLead(std::uint64_t units, int decimals, std::span<char> field) {
+  const std::uint64_t lead = units / kWholePowersOfTen[kWordDigits];
+  const std::uint64_t digits = eightDigitText(static_cast<std::uint32_t>(units - lead * kWholePowersOfTen[kWordDigits]));
+  // The first `wholeDigits` of the eight stay, the point follows them, and
+  // the rest move one byte on; the eighth digit, pushed out of the word, is
+  // the field's last column.
+  const auto wholeDigits = kWordDigits - static_cast<std::size_t>(decimals);
+  const std::uint64_t kept = (std::uint64_t{1} << (8 * wholeDigits)) - 1;
+  const std::uint64_t pointed =
+      (digits & kept) | (std::uint64_t{'.'} << (8 * wholeDigits)) | ((digits & ~kept) << 8);
+  char* const end = field.data() + field.size();
+  std::memcpy(end - kEightPlusLeadColumns, &kLeadingThreeTexts[4 * lead], 4);
+  storeTextOrder(pointed, end - 1 - kWordDigits);
+  end[-1] = static_cast<char>(digits >> (8 * (kWordDigits - 1)));
+}
+
+// The everyday Fixed writing of a value whose rounded units are known, for
+// every value that composeEightPlusLead does not take. Kept out of line: the
+// frequency of nearly every line never comes here, and the line's own code
+// then needs fewer registers. The same result as writeEverydayFixed.
+[[gnu::noinline]] inline bool writeEverydayUnits(std::uint64_t units, int decimals, bool negative,
+                                                 std::span<char> field) {
+  const std::size_t width = field.size();
+  const std::uint64_t unit = kWholePowersOfTen[static_cast<std::size_t>(decimals)];
+  const std::uint64_t whole = units / unit;
+  // The whole digits fit beside the point, and a negative value's sign
+  // before them: two tests against the field's own bounds rather than one
+  // against a bound looked up for the sign.
+  const std::size_t wholeColumns = width - static_cast<std::size_t>(decimals) - 1;
+  if (whole == 0 || !digitsFit(whole, wholeColumns)) return false;
+  if (negative && !digitsFit(whole, wholeColumns - 1)) return false;
+
+  if (static_cast<std::size_t>(decimals) <= kWordDigits && whole < kWholePowersOfTen[kWordDigits] &&
+      width <= kComposedColumns) {
+    composeFixed(whole, units % unit, decimals, negative, field);
+    return true;
+  }
+  char* at = field.data() + width;
+  takeLowDigits(units % unit, decimals, at);
+  *--at = '.';
+  at = allDigits(whole, at);
+  if (negative) at[-1] = '-';
+  return true;
+}
+
 // The everyday Fixed value: a normal double with a whole part of at least
 // one that fits its field beside the point and up to nine decimals, such as
 // the 12345.67890 of a frequency; not NaN, the infinities, zero, values below
@@ -118,26 +194,15 @@ inline bool writeEverydayFixed(double value, int decimals, std::span<char> field
   const Wide rounded = ((scaled >> (shift - 1)) + 1) >> 1;
   if (rounded >> 64 != 0) return false;
   const auto units = static_cast<std::uint64_t>(rounded);
-  const std::uint64_t unit = kWholePowersOfTen[static_cast<std::size_t>(decimals)];
-  const std::uint64_t whole = units / unit;
-  // The whole digits fit beside the point, and a negative value's sign
-  // before them: two tests against the field's own bounds rather than one
-  // against a bound looked up for the sign.
-  const std::size_t wholeColumns = width - static_cast<std::size_t>(decimals) - 1;
-  if (whole == 0 || !digitsFit(whole, wholeColumns)) return false;
-  if (signColumns != 0 && !digitsFit(whole, wholeColumns - 1)) return false;
-
-  if (static_cast<std::size_t>(decimals) <= kWordDigits && whole < kWholePowersOfTen[kWordDigits] &&
-      width <= kComposedColumns) {
-    composeFixed(whole, units % unit, decimals, signColumns != 0, field);
+  if (signColumns == 0 && width >= kEightPlusLeadColumns && decimals >= 1 &&
+      static_cast<std::size_t>(decimals) <= kWordDigits &&
+      units - kEightPlusLeadLowest < kEightPlusLeadBound - kEightPlusLeadLowest) [[likely]] {
+    // Its whole digits fit: at most 11 - decimals of them, in
+    // width - decimals - 1 >= 11 - decimals columns.
+    composeEightPlusLead(units, decimals, field);
     return true;
   }
-  char* at = field.data() + width;
-  takeLowDigits(units % unit, decimals, at);
-  *--at = '.';
-  at = allDigits(whole, at);
-  if (signColumns != 0) at[-1] = '-';
-  return true;
+  return writeEverydayUnits(units, decimals, signColumns != 0, field);
 }
 
 }  // namespace zeph::formats

@@ -4,12 +4,14 @@
 //
 // Every rule first blanks its whole field, then writes the text's own bytes
 // straight into their columns, right to left: reading back bytes just
-// written a few at a time would stall the processor on every field. One
-// writer is the exception, the everyday Fixed writing (composeFixed in
-// everyday_writers.h): it composes the text in whole 8-byte words in a
-// scratch line and then copies the field's columns in at once.
+// written a few at a time would stall the processor on every field. The
+// everyday Fixed writing (everyday_writers.h) works in whole 8-byte words:
+// composeFixed composes the text in a scratch line and then copies the
+// field's columns in at once; composeEightPlusLead stores its words straight
+// into the field's last columns, and reads none of them back.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -20,14 +22,15 @@
 
 namespace zeph::formats {
 
-inline void fillField(std::span<char> field, char byte) {
+constexpr void fillField(std::span<char> field, char byte) {
   for (char& column : field) column = byte;
 }
 
 // The rule of formatInteger, written into a field that is already blank.
 // Defined here, like the other rules' first steps, because it runs for most
-// fields of every line: each call is compiled for the width of its field.
-inline void writeIntegerGeneral(std::int32_t value, std::span<char> field) {
+// fields of every line: each call is compiled for the width of its field. It
+// also lays out, at compile time, the fields that are the same on every line.
+constexpr void writeIntegerGeneral(std::int32_t value, std::span<char> field) {
   if (value == 0) return;
   auto magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
@@ -70,14 +73,15 @@ inline void formatFixed(double value, int decimals, std::span<char> field) {
   writeFixed(value, decimals, field);
 }
 
-// The value's bytes as they are; a shorter value is right-justified.
-inline void formatChar(std::string_view value, std::span<char> field) {
+// The value's bytes as they are; a shorter value is right-justified. Also
+// used at compile time, hence copies rather than memcpy (the same code).
+constexpr void formatChar(std::string_view value, std::span<char> field) {
   if (value.size() >= field.size()) {
-    std::memcpy(field.data(), value.data(), field.size());
+    std::copy_n(value.data(), field.size(), field.data());
     return;
   }
   fillField(field, ' ');
-  std::memcpy(field.data() + field.size() - value.size(), value.data(), value.size());
+  std::copy_n(value.data(), value.size(), field.data() + field.size() - value.size());
 }
 
 }  // namespace zeph::formats

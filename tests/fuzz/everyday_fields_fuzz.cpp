@@ -7,6 +7,11 @@
 // written by the writer as a whole, and by the quick writing when it takes
 // it, must be the general writer's bytes.
 //
+// The same for a whole converted line: a source record made from the input
+// (the value read, or the text's first bytes, as its frequency; the text's
+// bytes as its quantum numbers) mapped and laid out as the converter does
+// it must be the line the general writers lay out field by field.
+//
 // Input: a byte for the implied decimals, a byte for the written field's
 // width and decimals, then the text (up to 19 bytes, the longest field).
 #include <bit>
@@ -16,11 +21,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "convert/record_mapping.h"
 #include "formats/everyday_readers.h"
 #include "formats/everyday_writers.h"
 #include "formats/field_readers.h"
 #include "formats/field_writers.h"
+#include "formats/target_line.h"
 #include "fuzz_check.h"
 
 namespace zeph::fuzz {
@@ -71,6 +79,56 @@ void checkIntegerWriting(std::int32_t value, std::size_t width, std::string_view
       [&](std::span<char> field) { return formats::writeEverydayInteger(value, field); }, text);
 }
 
+// The target line of a record laid out field by field by the general rules
+// alone, onto a blank line.
+formats::TargetLine lineByTheRules(const formats::TargetRecord& record) {
+  formats::TargetLine line = formats::target_layout::kBlankLine;
+  formats::everyField<decltype(formats::kTargetFields)>([&](auto index) {
+    constexpr const auto& kBound = std::get<decltype(index)::value>(formats::kTargetFields);
+    const std::span<char> field(line.data() + kBound.start(), kBound.format.width);
+    const auto& value = record.*kBound.member;
+    using Member = std::remove_cvref_t<decltype(value)>;
+    if constexpr (std::is_same_v<Member, double>) {
+      formats::writeFixedGeneral(value, kBound.format.decimals, field);
+    } else if constexpr (std::is_same_v<Member, std::int32_t>) {
+      formats::writeIntegerGeneral(value, field);
+    } else if constexpr (std::is_same_v<Member, char>) {
+      field[0] = value;
+    } else {
+      formats::formatChar({value.data(), value.size()}, field);
+    }
+    return true;
+  });
+  return line;
+}
+
+// Quantum numbers from the text's bytes: mostly of one or two digits, on
+// both sides of 99 and 100, and now and then (as `shape` asks) far outside
+// any field.
+void checkConvertedLine(double frequency, std::uint8_t shape, std::string_view text) {
+  if (text.size() < 6) return;
+  const auto number = [&](std::size_t i) {
+    const std::int32_t small = static_cast<std::int8_t>(text[text.size() - 1 - i]);
+    return (shape >> i) & 1 && (shape & 0x80) ? static_cast<std::int32_t>(static_cast<std::uint32_t>(small) * 40503u)
+                                              : small;
+  };
+  formats::SourceRecord source;
+  source.firstJ = number(0);
+  source.firstKa = number(1);
+  source.firstKc = number(2);
+  source.secondJ = number(3);
+  source.secondKa = number(4);
+  source.secondKc = number(5);
+  source.symmetry = (shape & 0x40) ? 'A' : 'E';
+  source.frequency = frequency;
+  formats::TargetLine line;
+  line.fill('#');
+  convert::layOutConvertedLine(source, line);
+  const formats::TargetLine expected = lineByTheRules(convert::toTargetRecord(source));
+  require(line == expected, "the converted line is what the general writers lay out",
+          std::string(line.data(), line.size()) + " by the rules " + std::string(expected.data(), expected.size()));
+}
+
 }  // namespace
 }  // namespace zeph::fuzz
 
@@ -107,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double raw = 0.0;
     std::memcpy(&raw, text.data(), sizeof raw);
     fuzz::checkFixedWriting(raw, width, writtenDecimals, text);
+    fuzz::checkConvertedLine(generalAccepted ? general : raw, shape, text);
   }
 
   std::int32_t generalInteger = 0;

@@ -169,6 +169,56 @@ TEST(EverydayFixedWriter, GivesWhatTheRuleGivesAndTakesTheEverydayValues) {
   EXPECT_GE(taken, fitting);
 }
 
+// The values of 9 to 11 digits written as eight low digits and one to three
+// above them (the target's frequency): each edge of that range, exact halves
+// on either side of it, each number of decimals it takes, wider fields, and
+// the values just outside it, which go the other ways; every one as the
+// general rule writes it.
+TEST(EverydayFixedWriter, NineToElevenDigitsAtTheirEdges) {
+  struct Case {
+    double value;
+    std::size_t width;
+    int decimals;
+    std::string_view expected;
+    bool taken;  // by the quick writing, one way or the other
+  };
+  const Case cases[] = {
+      {12345.6789, 12, 5, " 12345.67890", true},
+      {1000.0, 12, 5, "  1000.00000", true},             // 10^8 units, the fewest digits
+      {999.99999, 12, 5, "   999.99999", true},          // one digit fewer: the other everyday way
+      {999.999995, 12, 5, "  1000.00000", true},         // rounds up into the range
+      {999999.99999, 12, 5, "999999.99999", true},       // the most digits
+      {999999.999996, 12, 5, "************", false},     // rounds up out of the field
+      {1000000.0, 12, 5, "************", false},
+      {1234.5 + 0x1p-20, 12, 5, "  1234.50000", true},   // below half of the last decimal
+      {1048576.015625, 12, 5, "************", false},    // seven whole digits
+      {1048576.015625, 13, 5, "1048576.01563", true},    // an exact half, away from zero
+      {524288.015625, 12, 5, "524288.01563", true},      // an exact half in the range
+      {524288.046875, 12, 5, "524288.04688", true},
+      {-12345.6789, 12, 5, "-12345.67890", true},        // negative: the other everyday way
+      {123456789.0, 12, 1, " 123456789.0", true},
+      {12345678.9, 12, 2, " 12345678.90", true},
+      {1.5, 12, 8, "  1.50000000", true},                // 1.5 x 10^8 units, one whole digit
+      {999.12345678, 12, 8, "999.12345678", true},
+      {12345.6789, 19, 5, "        12345.67890", true},
+      {12345.6789, 11, 5, "12345.67890", true},          // too narrow for the word and the table
+      {12345.6789, 12, 0, "      12346.", true},         // no decimals: the other everyday way
+      {123.456789012, 13, 9, "123.456789012", true},
+  };
+  for (const Case& c : cases) {
+    const std::string blank(c.width, ' ');
+    std::string general = blank;
+    writeFixedGeneral(c.value, c.decimals, general);
+    EXPECT_EQ(general, c.expected) << c.value << " in " << c.width << "." << c.decimals;
+    std::string quick = blank;
+    EXPECT_EQ(writeEverydayFixed(c.value, c.decimals, quick), c.taken) << c.value;
+    EXPECT_EQ(quick, c.taken ? c.expected : blank) << c.value << " in " << c.width << "." << c.decimals;
+    std::string whole(c.width, '#');
+    formatFixed(c.value, c.decimals, whole);
+    EXPECT_EQ(whole, c.expected) << c.value << " in " << c.width << "." << c.decimals;
+  }
+}
+
 // Integer texts: blanks, maybe a sign, digits, now and then with one byte
 // changed; the everyday ones are blanks and up to nine digits alone.
 TEST(EverydayIntegerReader, GivesWhatTheRuleGivesAndTakesTheEverydayShape) {

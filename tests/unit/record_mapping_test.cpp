@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <string>
+#include <type_traits>
 #include <vector>
+
+#include "formats/field_writers.h"
+#include "formats/target_line.h"
 
 namespace zeph::convert {
 namespace {
@@ -132,6 +139,83 @@ TEST(TargetRecord, OverflowingProductBecomesInfinity) {
   EXPECT_EQ(toTargetRecord(source).scaledFrequency, std::numeric_limits<double>::infinity());
   source.frequency = -1e306;
   EXPECT_EQ(toTargetRecord(source).scaledFrequency, -std::numeric_limits<double>::infinity());
+}
+
+// The target line of a record laid out field by field by the general rules
+// alone, onto a blank line: what the converted line must be.
+formats::TargetLine lineByTheRules(const formats::TargetRecord& record) {
+  formats::TargetLine line = formats::target_layout::kBlankLine;
+  formats::everyField<decltype(formats::kTargetFields)>([&](auto index) {
+    constexpr const auto& kBound = std::get<decltype(index)::value>(formats::kTargetFields);
+    const std::span<char> field(line.data() + kBound.start(), kBound.format.width);
+    const auto& value = record.*kBound.member;
+    using Member = std::remove_cvref_t<decltype(value)>;
+    if constexpr (std::is_same_v<Member, double>) {
+      formats::writeFixedGeneral(value, kBound.format.decimals, field);
+    } else if constexpr (std::is_same_v<Member, std::int32_t>) {
+      formats::writeIntegerGeneral(value, field);
+    } else if constexpr (std::is_same_v<Member, char>) {
+      field[0] = value;
+    } else {
+      formats::formatChar({value.data(), value.size()}, field);
+    }
+    return true;
+  });
+  return line;
+}
+
+TEST(ConvertedLine, StartsFromTheConstantMembers) {
+  std::string expected(66, ' ');
+  expected.replace(49, 1, "1");
+  expected.replace(53, 4, "1005");
+  EXPECT_EQ(std::string(kConvertedLineBase.data(), kConvertedLineBase.size()), expected + "\r\n");
+}
+
+// Every J, Ka and Kc on both sides of the edges of the in-line layout (J
+// below 99, Ka below 100) and of their fields, both labels, and frequencies
+// of each way of writing them: each line as the general rules lay it out.
+TEST(ConvertedLine, IsWhatTheGeneralRulesLayOut) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::int32_t js[] = {0, 1, 9, 10, 98, 99, 100, -1, -2, -9, -10, kMin, kMax};
+  const std::int32_t kas[] = {0, 1, 99, 100, 999, 1000, -1, -99, -100, kMin};
+  const double frequencies[] = {12.3456789, 1.0, 0.99999999, 999.99999999, 1000.0, -12.3456789,
+                                1e-9, 0.0, -0.0, 1e306, std::numeric_limits<double>::quiet_NaN()};
+  int failures = 0;
+  int lines = 0;
+  for (const std::int32_t j : js) {
+    for (const std::int32_t ka : kas) {
+      for (const char symmetry : {'A', 'E'}) {
+        for (std::size_t f = 0; f < std::size(frequencies); ++f) {
+          SourceRecord source;
+          source.firstJ = j;
+          source.firstKa = ka;
+          source.firstKc = static_cast<std::int32_t>(static_cast<std::uint32_t>(j) - static_cast<std::uint32_t>(ka) +
+                                                     static_cast<std::uint32_t>(f % 3));
+          // The second state takes the values in another order, so the two
+          // states leave the in-line layout apart as well as together.
+          source.secondJ = js[(static_cast<std::size_t>(lines) / 3) % std::size(js)];
+          source.secondKa = kas[(static_cast<std::size_t>(lines) / 7) % std::size(kas)];
+          source.secondKc = static_cast<std::int32_t>(static_cast<std::uint32_t>(source.secondJ) -
+                                                      static_cast<std::uint32_t>(source.secondKa));
+          source.symmetry = symmetry;
+          source.frequency = frequencies[f];
+          formats::TargetLine line;
+          line.fill('#');
+          layOutConvertedLine(source, line);
+          const formats::TargetLine expected = lineByTheRules(toTargetRecord(source));
+          ++lines;
+          if (line != expected && ++failures <= 5) {
+            ADD_FAILURE() << "J " << j << " Ka " << ka << " / " << source.secondJ << " " << source.secondKa << " "
+                          << symmetry << " " << frequencies[f] << ": '" << std::string(line.data(), line.size())
+                          << "', by the rules '" << std::string(expected.data(), expected.size()) << "'";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(lines, 13 * 10 * 2 * 11);
 }
 
 }  // namespace

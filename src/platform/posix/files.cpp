@@ -146,16 +146,14 @@ ssize_t writeAt(int fd, const char* bytes, std::size_t count, std::uint64_t offs
   return syscall(SYS_pwrite64, fd, bytes, count, static_cast<off_t>(offset));
 }
 
-}  // namespace
-
-int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place) {
-  const int fd = static_cast<int>(file);
+// Writes what is left of the bytes, a pass of the system's write at a time:
+// every write to a file without places, and the rest of a short one.
+[[gnu::noinline]] int writeRest(int fd, const char* bytes, std::size_t count, WritePlace& place) {
   while (count > 0) {
     ssize_t written = -1;
     if (place.positional) {
       written = writeAt(fd, bytes, count, place.offset);
-      // The everyday write: every byte at once.
-      if (written == static_cast<ssize_t>(count)) [[likely]] {
+      if (written == static_cast<ssize_t>(count)) {
         place.offset += count;
         return 0;
       }
@@ -172,6 +170,37 @@ int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace
     place.offset += static_cast<std::uint64_t>(written);
   }
   return 0;
+}
+
+// After a first positional write that did not take every byte: what it
+// gave, a refusal or a short write, taken as writeRest takes it, and the
+// rest written on. Out of line, so that the everyday write is a few
+// instructions round the system call, in line in its caller.
+[[gnu::noinline]] int writeOnAfter(ssize_t written, int fd, const char* bytes, std::size_t count, WritePlace& place) {
+  if (written < 0 && errno == ESPIPE) {
+    place.positional = false;
+    written = write(fd, bytes, count);
+  }
+  if (written < 0) return errno;
+  if (written == 0) return EIO;
+  place.offset += static_cast<std::uint64_t>(written);
+  return writeRest(fd, bytes + written, count - static_cast<std::size_t>(written), place);
+}
+
+}  // namespace
+
+int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place) {
+  const int fd = static_cast<int>(file);
+  if (place.positional && count > 0) [[likely]] {
+    const ssize_t written = writeAt(fd, bytes, count, place.offset);
+    // The everyday write: every byte at once.
+    if (written == static_cast<ssize_t>(count)) [[likely]] {
+      place.offset += count;
+      return 0;
+    }
+    return writeOnAfter(written, fd, bytes, count, place);
+  }
+  return writeRest(fd, bytes, count, place);
 }
 
 int cutAtPlace(FileHandle file, const WritePlace& place) {
