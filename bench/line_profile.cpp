@@ -31,7 +31,7 @@ constexpr std::size_t kDistinct = 1024;
 }
 
 [[gnu::noinline]] void mapAndLayOut(const zeph::formats::SourceRecord& source, zeph::formats::TargetLine& line) {
-  zeph::formats::formatTargetLine(zeph::convert::toTargetRecord(source), line);
+  zeph::convert::layOutConvertedLine(source, line);
 }
 
 }  // namespace
