@@ -65,11 +65,15 @@ void settleBusyMarks();
 // stops here for good.
 void giveBackAndClaimEndingOrPark(BusyMark& mark);
 
-// Holds a file's busy mark for one read or write. Once the process has begun
-// to end, no new read or write starts: the thread stops here.
+// Holds a file's busy mark while it is read or written: for the target, one
+// line's write (the first line's with its cut); for the source, the reading
+// of every line up to the next kept one, which looks at the ending again
+// before each read of the file. Once the process has begun to end, no new
+// read or write starts: the thread stops here.
 class BusyHold {
  public:
-  // Taken for every line, so defined here, where the loop can have it in line.
+  // Taken for every kept line, so defined here, where the loop can have it
+  // in line.
   explicit BusyHold(BusyMark& mark) : mark_(mark) {
     // The mark must be seen by an ending that takes it from now on, or this
     // thread must see that the process has begun to end: a store, then a
