@@ -30,6 +30,7 @@
 #include "formats/field_writers.h"
 #include "formats/target_line.h"
 #include "fuzz_check.h"
+#include "support/line_by_the_rules.h"
 
 namespace zeph::fuzz {
 namespace {
@@ -79,29 +80,6 @@ void checkIntegerWriting(std::int32_t value, std::size_t width, std::string_view
       [&](std::span<char> field) { return formats::writeEverydayInteger(value, field); }, text);
 }
 
-// The target line of a record laid out field by field by the general rules
-// alone, onto a blank line.
-formats::TargetLine lineByTheRules(const formats::TargetRecord& record) {
-  formats::TargetLine line = formats::target_layout::kBlankLine;
-  formats::everyField<decltype(formats::kTargetFields)>([&](auto index) {
-    constexpr const auto& kBound = std::get<decltype(index)::value>(formats::kTargetFields);
-    const std::span<char> field(line.data() + kBound.start(), kBound.format.width);
-    const auto& value = record.*kBound.member;
-    using Member = std::remove_cvref_t<decltype(value)>;
-    if constexpr (std::is_same_v<Member, double>) {
-      formats::writeFixedGeneral(value, kBound.format.decimals, field);
-    } else if constexpr (std::is_same_v<Member, std::int32_t>) {
-      formats::writeIntegerGeneral(value, field);
-    } else if constexpr (std::is_same_v<Member, char>) {
-      field[0] = value;
-    } else {
-      formats::formatChar({value.data(), value.size()}, field);
-    }
-    return true;
-  });
-  return line;
-}
-
 // Quantum numbers from the text's bytes: mostly of one or two digits, on
 // both sides of 99 and 100, and now and then (as `shape` asks) far outside
 // any field.
@@ -124,7 +102,7 @@ void checkConvertedLine(double frequency, std::uint8_t shape, std::string_view t
   formats::TargetLine line;
   line.fill('#');
   convert::layOutConvertedLine(source, line);
-  const formats::TargetLine expected = lineByTheRules(convert::toTargetRecord(source));
+  const formats::TargetLine expected = reference::lineByTheRules(convert::toTargetRecord(source));
   require(line == expected, "the converted line is what the general writers lay out",
           std::string(line.data(), line.size()) + " by the rules " + std::string(expected.data(), expected.size()));
 }

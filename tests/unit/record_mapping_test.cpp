@@ -12,6 +12,7 @@
 
 #include "formats/field_writers.h"
 #include "formats/target_line.h"
+#include "support/line_by_the_rules.h"
 
 namespace zeph::convert {
 namespace {
@@ -141,29 +142,6 @@ TEST(TargetRecord, OverflowingProductBecomesInfinity) {
   EXPECT_EQ(toTargetRecord(source).scaledFrequency, -std::numeric_limits<double>::infinity());
 }
 
-// The target line of a record laid out field by field by the general rules
-// alone, onto a blank line: what the converted line must be.
-formats::TargetLine lineByTheRules(const formats::TargetRecord& record) {
-  formats::TargetLine line = formats::target_layout::kBlankLine;
-  formats::everyField<decltype(formats::kTargetFields)>([&](auto index) {
-    constexpr const auto& kBound = std::get<decltype(index)::value>(formats::kTargetFields);
-    const std::span<char> field(line.data() + kBound.start(), kBound.format.width);
-    const auto& value = record.*kBound.member;
-    using Member = std::remove_cvref_t<decltype(value)>;
-    if constexpr (std::is_same_v<Member, double>) {
-      formats::writeFixedGeneral(value, kBound.format.decimals, field);
-    } else if constexpr (std::is_same_v<Member, std::int32_t>) {
-      formats::writeIntegerGeneral(value, field);
-    } else if constexpr (std::is_same_v<Member, char>) {
-      field[0] = value;
-    } else {
-      formats::formatChar({value.data(), value.size()}, field);
-    }
-    return true;
-  });
-  return line;
-}
-
 TEST(ConvertedLine, StartsFromTheConstantMembers) {
   std::string expected(66, ' ');
   expected.replace(49, 1, "1");
@@ -203,7 +181,7 @@ TEST(ConvertedLine, IsWhatTheGeneralRulesLayOut) {
           formats::TargetLine line;
           line.fill('#');
           layOutConvertedLine(source, line);
-          const formats::TargetLine expected = lineByTheRules(toTargetRecord(source));
+          const formats::TargetLine expected = reference::lineByTheRules(toTargetRecord(source));
           ++lines;
           if (line != expected && ++failures <= 5) {
             ADD_FAILURE() << "J " << j << " Ka " << ka << " / " << source.secondJ << " " << source.secondKa << " "
