@@ -22,9 +22,6 @@ std::optional<std::string_view> readUntilLine(SourceFile& source) {
       if (rest.empty()) return std::nullopt;
       return rest;
     }
-    // The hold that readSourceLine took may span many lines; a new read of
-    // the file is where it looks at the ending again.
-    if (diag::endingHeldElsewhere()) diag::giveBackAndClaimEndingOrPark(source.busy);
     // The block is taken once, at the first read; it never grows after.
     if (pending.makeRoom() == formats::LineBuffer::Room::NoMemory) {
       reportFileFailure(diag::codes::kNoMemory, source);

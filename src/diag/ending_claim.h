@@ -67,9 +67,10 @@ void giveBackAndClaimEndingOrPark(BusyMark& mark);
 
 // Holds a file's busy mark while it is read or written: for the target, one
 // line's write (the first line's with its cut); for the source, the reading
-// of every line up to the next kept one, which looks at the ending again
-// before each read of the file. Once the process has begun to end, no new
-// read or write starts: the thread stops here.
+// of every line up to the next kept one, dropped lines and reads of the file
+// included, all of which the ending passes over, since a read damages
+// nothing. Once the process has begun to end, no new hold is taken: the
+// thread stops here, before it reads or writes.
 class BusyHold {
  public:
   // Taken for every kept line, so defined here, where the loop can have it
