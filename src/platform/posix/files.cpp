@@ -146,61 +146,46 @@ ssize_t writeAt(int fd, const char* bytes, std::size_t count, std::uint64_t offs
   return syscall(SYS_pwrite64, fd, bytes, count, static_cast<off_t>(offset));
 }
 
-// Writes what is left of the bytes, a pass of the system's write at a time:
-// every write to a file without places, and the rest of a short one.
-[[gnu::noinline]] int writeRest(int fd, const char* bytes, std::size_t count, WritePlace& place) {
-  while (count > 0) {
-    ssize_t written = -1;
-    if (place.positional) {
-      written = writeAt(fd, bytes, count, place.offset);
-      if (written == static_cast<ssize_t>(count)) {
-        place.offset += count;
-        return 0;
-      }
-      // A pipe or a terminal has no places: from now on it is written where
-      // it stands, as it takes its bytes.
-      if (written < 0 && errno == ESPIPE) place.positional = false;
+// One pass of the system's write: at the kept place, or, for a file without
+// places, where it stands.
+ssize_t writePass(int fd, const char* bytes, std::size_t count, const WritePlace& place) {
+  return place.positional ? writeAt(fd, bytes, count, place.offset) : write(fd, bytes, count);
+}
+
+// After a pass that did not take every byte, a refusal or a short write:
+// the rest written on, a pass at a time. Out of line, so that the everyday
+// write is a few instructions round the system call, in line in its caller.
+[[gnu::noinline]] int writeOn(ssize_t written, int fd, const char* bytes, std::size_t count, WritePlace& place) {
+  for (;;) {
+    // A pipe or a terminal has no places: from now on it is written where
+    // it stands, as it takes its bytes.
+    if (written < 0 && errno == ESPIPE && place.positional) {
+      place.positional = false;
+      written = write(fd, bytes, count);
     }
-    if (!place.positional) written = write(fd, bytes, count);
     if (written < 0) return errno;
     // A short write is continued; a write of nothing would never end.
     if (written == 0) return EIO;
     bytes += written;
     count -= static_cast<std::size_t>(written);
     place.offset += static_cast<std::uint64_t>(written);
+    if (count == 0) return 0;
+    written = writePass(fd, bytes, count, place);
   }
-  return 0;
-}
-
-// After a first positional write that did not take every byte: what it
-// gave, a refusal or a short write, taken as writeRest takes it, and the
-// rest written on. Out of line, so that the everyday write is a few
-// instructions round the system call, in line in its caller.
-[[gnu::noinline]] int writeOnAfter(ssize_t written, int fd, const char* bytes, std::size_t count, WritePlace& place) {
-  if (written < 0 && errno == ESPIPE) {
-    place.positional = false;
-    written = write(fd, bytes, count);
-  }
-  if (written < 0) return errno;
-  if (written == 0) return EIO;
-  place.offset += static_cast<std::uint64_t>(written);
-  return writeRest(fd, bytes + written, count - static_cast<std::size_t>(written), place);
 }
 
 }  // namespace
 
 int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place) {
+  if (count == 0) return 0;
   const int fd = static_cast<int>(file);
-  if (place.positional && count > 0) [[likely]] {
-    const ssize_t written = writeAt(fd, bytes, count, place.offset);
-    // The everyday write: every byte at once.
-    if (written == static_cast<ssize_t>(count)) [[likely]] {
-      place.offset += count;
-      return 0;
-    }
-    return writeOnAfter(written, fd, bytes, count, place);
+  const ssize_t written = writePass(fd, bytes, count, place);
+  // The everyday write: every byte at once.
+  if (written == static_cast<ssize_t>(count)) [[likely]] {
+    place.offset += count;
+    return 0;
   }
-  return writeRest(fd, bytes, count, place);
+  return writeOn(written, fd, bytes, count, place);
 }
 
 int cutAtPlace(FileHandle file, const WritePlace& place) {
