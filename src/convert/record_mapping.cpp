@@ -5,7 +5,6 @@
 namespace zeph::convert {
 namespace {
 
-constexpr double kUnmeasuredFrequency = -900.0;
 constexpr double kFrequencyScale = 1000.0;
 
 // J + 1 in 32-bit two's complement, without undefined overflow.
@@ -17,7 +16,7 @@ std::int32_t plusOne(std::int32_t value) {
 
 bool isDroppedByFrequency(double frequency) {
   // An unordered comparison counts as equal: NaN is dropped too.
-  return !std::islessgreater(frequency, kUnmeasuredFrequency);
+  return !std::islessgreater(frequency, static_cast<double>(kUnmeasuredFrequency));
 }
 
 bool isDropped(const formats::SourceRecord& source) {

@@ -8,8 +8,10 @@
 
 namespace zeph::convert {
 
-// A frequency of exactly -900 (the marker of an unmeasured line) or not a
-// number.
+// The frequency that marks an unmeasured line, a whole number.
+inline constexpr std::int64_t kUnmeasuredFrequency = -900;
+
+// A frequency of exactly kUnmeasuredFrequency or not a number.
 bool isDroppedByFrequency(double frequency);
 
 // A symmetry label other than "A" or "E".
@@ -26,10 +28,8 @@ bool isDropped(const formats::SourceRecord& source);
 inline bool keepEverydayLine(const formats::EverydayLine& line, formats::SourceRecord& record) {
   using formats::SourceRecord;
   if (isDroppedByLabel(line.value<&SourceRecord::symmetry>())) return false;
-  // The marker isDroppedByFrequency drops; the whole_line fuzz target holds
-  // the two decisions together.
-  constexpr std::int64_t kMarker = -900;
-  if (line.valueIs<&SourceRecord::frequency, kMarker>()) return false;
+  // The whole_line fuzz target holds this decision to isDroppedByFrequency.
+  if (line.valueIs<&SourceRecord::frequency, kUnmeasuredFrequency>()) return false;
   record.frequency = line.value<&SourceRecord::frequency>();
   line.readAllBut<&SourceRecord::frequency>(record);
   return true;
