@@ -46,13 +46,16 @@ using ConstantMembers =
                         &formats::TargetRecord::fixedOne, &formats::TargetRecord::fixedCode,
                         &formats::TargetRecord::blankTail>;
 
+// The code every target line carries in its columns 54-57.
+inline constexpr std::int32_t kFixedCode = 1005;
+
 // Every target record starts as this one, which holds the constant members.
 inline constexpr formats::TargetRecord kConstantTarget = [] {
   formats::TargetRecord target;
   target.leadZero = 0;
   target.midZero = 0;
   target.fixedOne = 1;
-  target.fixedCode = 1005;
+  target.fixedCode = kFixedCode;
   return target;
 }();
 

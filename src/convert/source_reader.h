@@ -30,9 +30,7 @@ enum class LineRead {
 // source until the bytes held hold a whole line or the file ends. Called by
 // readSourceLine when no whole line is held, once per block of the file; a
 // routine of its own, kept out of the way of the line that is already held,
-// and the first routine in the traceback of a refused read. Starts no read
-// of a block once another thread has begun to end the process: the thread
-// gives the source's mark back and stops there.
+// and the first routine in the traceback of a refused read.
 [[gnu::noinline]] std::optional<std::string_view> readUntilLine(SourceFile& source);
 
 // Ends the process with the input conversion error for the line just read
