@@ -30,6 +30,7 @@
 #include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
+#include "support/shared_device.h"
 #include "support/system_errors.h"
 #include "support/temp_dir.h"
 
@@ -209,6 +210,7 @@ TEST(Diagnostics, TargetRefusesTheWriteOrTheCut) {
   const WriteCase cases[] = {{"/dev/full", "No space left on device"}, {"/dev/null", "Invalid argument"}};
   for (const WriteCase& entry : cases) {
     SCOPED_TRACE(entry.device);
+    const SharedDeviceTurn turn;
     TempDir dir;
     dir.write(kSourceName, times(kGoodSource, 3));
     fs::create_symlink(entry.device, dir / kTargetName);
@@ -529,6 +531,7 @@ TEST(FaultTraceback, FollowsTheMessageLineInTheSameWrite) {
 }
 
 TEST(FaultTraceback, SystemErrorLineIsAWriteOfItsOwnBeforeIt) {
+  const SharedDeviceTurn turn;
   TempDir dir;
   dir.write(kSourceName, kGoodSource);
   fs::create_symlink("/dev/full", dir / kTargetName);

@@ -22,6 +22,7 @@
 #include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
+#include "support/shared_device.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
@@ -124,6 +125,7 @@ std::vector<Surroundings> allSurroundings() {
 TEST(Surroundings, NoFileIsDamagedAndEveryRunEndsWithItsOwnStatus) {
   for (const Surroundings& row : allSurroundings()) {
     SCOPED_TRACE(row.name);
+    std::optional<SharedDeviceTurn> turn;
     TempDir dir;
     RunOptions options = row.options;
     options.timeout = kPatience;
@@ -137,6 +139,7 @@ TEST(Surroundings, NoFileIsDamagedAndEveryRunEndsWithItsOwnStatus) {
                                         row.event != 0 ? std::vector<int>{row.event} : std::vector<int>{}, kPatience);
         break;
       case SourceKind::NullDevice:
+        turn.emplace();
         fs::create_symlink("/dev/null", dir / kSourceName);
         break;
     }

@@ -17,6 +17,7 @@
 #include "support/fault_injection.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
+#include "support/shared_device.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
@@ -63,6 +64,8 @@ void runSiteCases(const std::vector<SiteCase>& cases) {
 }
 
 TEST(TracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
+  // One case writes to the full device.
+  const SharedDeviceTurn turn;
   runSiteCases({
       {"a letter in a field of the line just read", kLetterInJ, nullptr, {}, 64, "readSourceLine"},
       {"the disk is full when the first line is written", kGoodSource,
