@@ -3,7 +3,8 @@
 //                           writing, says "held" on standard output and
 //                           keeps it until standard input ends;
 //   wine_helper text CODE   writes the system's own text for the error code
-//                           to standard output, exactly as the system gives it;
+//                           to standard output, exactly as the system gives it
+//                           (or, with status 1, why the system gave none);
 //   wine_helper run DIR EXE runs EXE in the folder DIR and writes the exit
 //                           status that it, a Windows parent, sees;
 //   wine_helper run DIR EXE ERR
@@ -52,7 +53,10 @@ int text(const char* code) {
   const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                       static_cast<DWORD>(std::strtoul(code, nullptr, 10)), 0, message,
                                       sizeof message, nullptr);
-  if (length == 0) return 1;
+  if (length == 0) {
+    say("FormatMessageA refused, error " + std::to_string(GetLastError()) + "\n");
+    return 1;
+  }
   say(std::string(message, length));
   return 0;
 }
