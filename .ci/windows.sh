@@ -44,12 +44,15 @@ fi
 "${server[@]}" </dev/null >/dev/null 2>&1
 # A fresh machine has no prefix yet: make it now, quietly, rather than in
 # the first test.
+# Every Windows program here starts through cmake/run-under-wine.sh, which
+# keeps Wine from a start that fails at random.
+wine=cmake/run-under-wine.sh
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  wineboot -i </dev/null >/dev/null 2>&1
+  "$wine" wineboot -i </dev/null >/dev/null 2>&1
 fi
 # Wine's own services start with the first program and then stay for the
 # server's life, holding whatever streams that program had: give them none.
-wine cmd /c exit </dev/null >/dev/null 2>&1
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
