@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,16 @@ inline constexpr SystemError kBadName{ENAMETOOLONG, "File name too long", 123 /*
 inline constexpr SystemError kFileTooLarge{EFBIG, "File too large", 223 /* ERROR_FILE_TOO_LARGE */};
 // A code neither system has a text for.
 inline constexpr SystemError kNoText{4095, "", 4095};
+
+#if defined(ZEPH2MORVA_WINE)
+// FormatMessageA's text for a Windows error code, without its CR LF, as a
+// second Windows process (the helper) is given it; none when the system has
+// none, which the helper answers with status 1 and these words. A run of the
+// helper that gives neither answer fails the test, with its status and all
+// it wrote.
+inline constexpr std::string_view kNoTextAnswer = "FormatMessageA refused";
+std::optional<std::string> windowsSystemText(int code);
+#endif
 
 // The code the converter under test meets for the error.
 constexpr int codeUnderTest(const SystemError& error) { return kWindowsConverter ? error.windows : error.posix; }

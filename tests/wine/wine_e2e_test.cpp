@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <functional>
 #include <map>
@@ -32,6 +31,7 @@
 #include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
+#include "support/system_errors.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
@@ -54,23 +54,19 @@ std::string readFile(const fs::path& file) {
 struct Finished {
   int status = -1;
   std::string output;
-  std::string errors;
 };
 
-// Runs a program with standard input on /dev/null and waits for it, keeping
-// what it writes to standard output when asked to. Standard error goes to
-// /dev/null, or to the file named, for a run whose failure must be told.
-Finished runQuietly(const std::vector<std::string>& command, bool keepOutput = true,
-                    const fs::path& errorsTo = "/dev/null") {
+// Runs a program with standard input and error on /dev/null and waits for
+// it, keeping what it writes to standard output when asked to.
+Finished runQuietly(const std::vector<std::string>& command, bool keepOutput = true) {
   int output[2];
   if (pipe2(output, O_CLOEXEC) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     const int nothing = open("/dev/null", O_RDWR);
-    const int errors = open(errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(nothing, STDIN_FILENO);
     dup2(keepOutput ? output[1] : nothing, STDOUT_FILENO);
-    dup2(errors < 0 ? nothing : errors, STDERR_FILENO);
+    dup2(nothing, STDERR_FILENO);
     std::vector<char*> arguments;
     for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
@@ -114,35 +110,12 @@ class WineEnvironment : public ::testing::Environment {
 
 const auto* const kWine = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
 
-// The system's own text for a Windows error code, as FormatMessageA gives it
-// to a second Windows process. That process is only the oracle, not the
-// program under test: Wine has been seen to fail it once in a CI run (status
-// 1, no output) where the converter beside it had the text, so a failed
-// attempt is told, with what it wrote, and tried again, up to three times.
-std::string systemText(int code) {
-  constexpr int kAttempts = 3;
-  std::string failures;
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    TempDir scratch;
-    const fs::path errors = scratch / "helper-errors.txt";
-    Finished text = runQuietly({ZEPH2MORVA_WINE, ZEPH_WINE_HELPER, "text", std::to_string(code)}, true, errors);
-    if (text.status == 0) {
-      if (!failures.empty()) std::cerr << "the text helper failed before it gave the text for " << code << ":\n" << failures;
-      return text.output;
-    }
-    failures += "  attempt " + std::to_string(attempt) + ": status " + std::to_string(text.status) + ", output \"" +
-                text.output + "\", standard error \"" + readFile(errors) + "\"\n";
-  }
-  ADD_FAILURE() << "no text for " << code << ":\n" << failures;
-  return {};
-}
-
-// The system-error line as standard error receives it: the system's text
-// ends in CR LF, and the text stream turns its LF into CR LF.
+// The system-error line as standard error receives it, with the system's
+// own text for the code.
 std::string systemLine(int code) {
-  const std::string text = systemText(code);
-  EXPECT_TRUE(text.ends_with("\r\n")) << text;
-  return systemErrorLine(text.substr(0, text.size() - 2));
+  const std::optional<std::string> text = windowsSystemText(code);
+  EXPECT_TRUE(text) << "the system has no text for " << code;
+  return systemErrorLine(text.value_or(""));
 }
 
 // A second Windows process that holds a file open for reading and shares it

@@ -4,7 +4,7 @@
 //                           keeps it until standard input ends;
 //   wine_helper text CODE   writes the system's own text for the error code
 //                           to standard output, exactly as the system gives it
-//                           (or, with status 1, why the system gave none);
+//                           (none: status 1 and "FormatMessageA refused, error N");
 //   wine_helper run DIR EXE runs EXE in the folder DIR and writes the exit
 //                           status that it, a Windows parent, sees;
 //   wine_helper run DIR EXE ERR
