@@ -42,13 +42,13 @@ if [[ $(id -u) == 0 ]]; then
   server=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- "${server[@]}")
 fi
 "${server[@]}" </dev/null >/dev/null 2>&1
-# A fresh machine has no prefix yet: make it now, quietly, rather than in
-# the first test.
 # Every Windows program here starts through cmake/run-under-wine.sh, which
 # keeps Wine from a start that fails at random, where the system lets it.
 wine=cmake/run-under-wine.sh
 setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null ||
   echo "windows: this machine refuses a fixed address-space layout; Wine starts as it is, and about one start in ten thousand fails"
+# A fresh machine has no prefix yet: make it now, quietly, rather than in
+# the first test.
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   "$wine" wineboot -i </dev/null >/dev/null 2>&1
 fi
