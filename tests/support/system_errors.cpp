@@ -39,8 +39,9 @@ HelperRun askTheHelper(int code) {
     output.append(block.data(), count);
   }
   const int status = pclose(helper);
-  if (status == 0) {
-    if (output.ends_with("\r\n")) output.resize(output.size() - 2);
+  // The system's texts end in CR LF, which the diagnostic line brings itself.
+  if (status == 0 && output.ends_with("\r\n")) {
+    output.resize(output.size() - 2);
     return HelperRun::answer(output);
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && output.starts_with(kNoTextAnswer)) {
