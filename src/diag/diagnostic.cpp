@@ -1,54 +1,29 @@
 #include "diag/diagnostic.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "diag/ending_claim.h"
 #include "diag/message_catalogue.h"
 #include "diag/termination.h"
+#include "diag/text_builder.h"
 #include "diag/traceback.h"
 #include "platform/standard_error.h"
 
 namespace zeph::diag {
-namespace {
-
-// Builds text into `out` when it is given, and counts its length either way.
-class TextBuilder {
- public:
-  explicit TextBuilder(char* out) : out_(out) {}
-
-  void add(std::string_view text) {
-    if (out_ != nullptr) std::memcpy(out_ + length_, text.data(), text.size());
-    length_ += text.size();
-  }
-  void add(long long number) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    add({digits, static_cast<std::size_t>(result.ptr - digits)});
-  }
-  std::size_t length() const { return length_; }
-
- private:
-  char* out_;
-  std::size_t length_ = 0;
-};
-
-}  // namespace
 
 // The message line: "%s (%i): %s" around the filled catalogue text.
-std::size_t buildMessageLine(const Diagnostic& diagnostic, int unit, std::string_view name, char* out) {
-  TextBuilder line(out);
+void addMessageLine(TextBuilder& line, const Diagnostic& diagnostic, int unit, std::string_view name) {
   line.add(severityWord(severityOf(diagnostic.code)));
   line.add(" (");
-  line.add(messageNumberOf(diagnostic.code));
+  line.addDecimal(messageNumberOf(diagnostic.code));
   line.add("): ");
   const std::string_view pattern = diagnostic.text;
   for (std::size_t at = 0; at < pattern.size(); ++at) {
     if (pattern[at] == '%' && at + 1 < pattern.size() && (pattern[at + 1] == 'd' || pattern[at + 1] == 's')) {
       if (pattern[++at] == 'd') {
-        line.add(unit);
+        line.addDecimal(unit);
       } else {
         line.add(name);
       }
@@ -56,7 +31,6 @@ std::size_t buildMessageLine(const Diagnostic& diagnostic, int unit, std::string
       line.add(pattern.substr(at, 1));
     }
   }
-  return line.length();
 }
 
 namespace {
@@ -65,28 +39,29 @@ namespace {
 // when one is given, in one write.
 void showDiagnostic(const Diagnostic& diagnostic, int unit, std::string_view name,
                     std::optional<FailureSite> tracebackFrom) {
-  const std::size_t lineLength = buildMessageLine(diagnostic, unit, name, nullptr);
-  const std::size_t room = lineLength > kLongestDiagnostic ? lineLength : kLongestDiagnostic;
-  char* text = static_cast<char*>(std::malloc(room));
-  const bool roomForTraceback = text != nullptr;
-  if (text == nullptr) {
+  TextBuilder measured = TextBuilder::measuring();
+  addMessageLine(measured, diagnostic, unit, name);
+  const std::size_t lineLength = measured.length();
+  const std::size_t room = std::max(lineLength, kLongestDiagnostic);
+  char* storage = static_cast<char*>(std::malloc(room));
+  const bool roomForTraceback = storage != nullptr;
+  if (storage == nullptr) {
     // Short of memory: the line alone, in storage of exactly its length.
-    text = static_cast<char*>(std::malloc(lineLength));
+    storage = static_cast<char*>(std::malloc(lineLength));
   }
-  if (text == nullptr) {
+  if (storage == nullptr) {
     // Not even that: the message number is all that can be told.
     char digits[8];
-    const auto result = std::to_chars(digits, digits + sizeof digits, messageNumberOf(diagnostic.code));
-    platform::writeStandardError({digits, static_cast<std::size_t>(result.ptr - digits)});
+    TextBuilder number(digits);
+    number.addDecimal(messageNumberOf(diagnostic.code));
+    platform::writeStandardError({digits, number.length()});
     return;
   }
-  buildMessageLine(diagnostic, unit, name, text);
-  std::size_t length = lineLength;
-  if (roomForTraceback && tracebackFrom) {
-    length += appendTraceback({text + lineLength, room - lineLength}, *tracebackFrom);
-  }
-  platform::writeStandardError({text, length});
-  std::free(text);
+  TextBuilder text({storage, roomForTraceback ? room : lineLength});
+  addMessageLine(text, diagnostic, unit, name);
+  if (roomForTraceback && tracebackFrom) addTracebackFromSite(text, *tracebackFrom);
+  platform::writeStandardError({storage, text.length()});
+  std::free(storage);
 }
 
 }  // namespace
@@ -107,22 +82,20 @@ void showNotice(const Notice& notice, int unit, std::string_view name) {
 }
 
 void showSystemError(int systemError) {
-  char fallback[80];
-  std::string_view text;
+  // The system's text is cut to what leaves room for the line's opening and
+  // its CR LF.
+  char storage[512];
+  constexpr std::size_t kLongestSystemText = sizeof storage - 16;
+  TextBuilder line(storage);
+  line.add("forrtl: ");
   if (const auto known = platform::systemErrorText(systemError)) {
-    text = *known;
+    line.add(known->substr(0, kLongestSystemText));
   } else {
-    TextBuilder builder(fallback);
-    builder.add("FormatMessage failed for sysmem message number ");
-    builder.add(systemError);
-    text = {fallback, builder.length()};
+    line.add("FormatMessage failed for sysmem message number ");
+    line.addDecimal(systemError);
   }
-  char line[512];
-  TextBuilder builder(line);
-  builder.add("forrtl: ");
-  builder.add(text.substr(0, sizeof line - 16));
-  builder.add("\r\n");
-  platform::writeStandardError({line, builder.length()});
+  line.add("\r\n");
+  platform::writeStandardError({storage, line.length()});
 }
 
 }  // namespace zeph::diag

@@ -2,10 +2,10 @@
 // system-error line that may come before it.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "diag/condition_code.h"
+#include "diag/text_builder.h"
 #include "diag/traceback.h"
 
 namespace zeph::diag {
@@ -15,18 +15,7 @@ inline constexpr std::size_t kLongestDiagnostic = 16383;
 
 // "%s (%i): %s" with the severity word, the message number and the
 // catalogue text filled with the unit (%d) and the name (%s), CR LF ended.
-// Written into `out` when it is given; its length is returned either way.
-std::size_t buildMessageLine(const Diagnostic& diagnostic, int unit, std::string_view name, char* out);
-
-// The same line as a string. Defined here, so that only a caller that wants
-// a string (the tests) brings in the C++ library's strings and allocation:
-// the program itself never allocates through operator new, and so links
-// none of the C++ library's exception machinery (see CMakeLists.txt).
-inline std::string messageLine(const Diagnostic& diagnostic, int unit, std::string_view name) {
-  std::string line(buildMessageLine(diagnostic, unit, name, nullptr), '\0');
-  buildMessageLine(diagnostic, unit, name, line.data());
-  return line;
-}
+void addMessageLine(TextBuilder& text, const Diagnostic& diagnostic, int unit, std::string_view name);
 
 // Shows the failure's message line and the traceback block after it in one
 // write, then ends the process with the failure's code as status, once the

@@ -14,8 +14,9 @@ bool locationRequested();
 
 // "forrtl: source line N, columns A-B: 'TEXT'" ended by CR LF, as the
 // system-error line is (the text stream makes that CR CR LF), within
-// `into`; returns its length. Every byte of the text outside 0x20-0x7E is
-// shown as \xHH, in upper-case hex digits.
+// `into`; returns its length. A line longer than `into` is cut after the last
+// of its pieces that fits whole (see TextBuilder). Every byte of the text
+// outside 0x20-0x7E is shown as \xHH, in upper-case hex digits.
 std::size_t formatSourceLocation(std::uint64_t lineNumber, std::size_t firstColumn, std::size_t lastColumn,
                                  std::string_view text, std::span<char> into);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "diag/settings.h"
 
@@ -10,24 +9,9 @@ namespace zeph::diag {
 namespace {
 
 constexpr std::string_view kUnknown = "Unknown";
-
-class BlockWriter {
- public:
-  explicit BlockWriter(std::span<char> into) : into_(into) {}
-
-  template <typename... Values>
-  void add(const char* pattern, Values... values) {
-    const std::size_t room = into_.size() - length_;
-    const int wanted = std::snprintf(into_.data() + length_, room, pattern, values...);
-    // A block cut short by the room loses its last line whole.
-    if (wanted > 0 && static_cast<std::size_t>(wanted) < room) length_ += static_cast<std::size_t>(wanted);
-  }
-  std::size_t length() const { return length_; }
-
- private:
-  std::span<char> into_;
-  std::size_t length_ = 0;
-};
+// Neither the source line nor the source file of a frame is known: the Line
+// column, 10 wide, shows "Unknown" at its right, the Source column after it.
+constexpr std::string_view kUnknownLineAndSource = "     Unknown  Unknown\n";
 
 // The routine's own name, without its scope and parameters: the column has
 // room for 17 characters, and the scope would fill them.
@@ -47,26 +31,38 @@ std::string_view unqualified(std::string_view routine) {
   return scope == std::string_view::npos ? routine : routine.substr(scope + 2);
 }
 
-int shown(std::string_view text, int width) { return static_cast<int>(std::min<std::size_t>(text.size(), width)); }
+// Room for the longest line of the block: the heading's 80 bytes, or a
+// frame's at most 76 (a program counter of 16 digits).
+constexpr std::size_t kLongestTracebackLine = 96;
 
 }  // namespace
 
-std::size_t formatTraceback(const std::optional<platform::StackWalk>& walk,
-                            std::span<const platform::StackFrame> frames, std::span<char> into) {
-  if (!walk || into.empty()) return 0;
-  BlockWriter block(into);
-  block.add("%-19.19s%-10.10s%-19.19s%-12.12s%-19.19s\n", "Image", "PC", "Routine", "Line", "Source");
+void addTraceback(TextBuilder& block, const std::optional<platform::StackWalk>& walk,
+                  std::span<const platform::StackFrame> frames) {
+  if (!walk) return;
+  // Each line is built on its own and then added whole, so that a block cut
+  // short by the room ends with a whole line.
+  char storage[kLongestTracebackLine];
+  TextBuilder heading(storage);
+  heading.addPadded("Image", 19);
+  heading.addPadded("PC", 10);
+  heading.addPadded("Routine", 19);
+  heading.addPadded("Line", 12);
+  heading.addPadded("Source", 19);
+  heading.add("\n");
+  block.add({storage, heading.length()});
   const std::size_t count = std::min({walk->count, frames.size(), kMostTracebackFrames});
   for (std::size_t i = 0; i < count; ++i) {
     const platform::StackFrame& frame = frames[i];
-    const std::string_view image = frame.image.empty() ? kUnknown : frame.image;
-    const std::string_view routine = frame.routine.empty() ? kUnknown : unqualified(frame.routine);
-    // long long: a 64-bit address prints in full also where long has 32 bits.
-    block.add("%-17.*s  %8.8llX  %-17.*s  %10.10s  %s\n", shown(image, 17), image.data(),
-              static_cast<unsigned long long>(frame.programCounter), shown(routine, 17), routine.data(), "Unknown",
-              "Unknown");
+    TextBuilder line(storage);
+    line.addPadded(frame.image.empty() ? kUnknown : frame.image, 17);
+    line.add("  ");
+    line.addHex(frame.programCounter, 8);
+    line.add("  ");
+    line.addPadded(frame.routine.empty() ? kUnknown : unqualified(frame.routine), 17);
+    line.add(kUnknownLineAndSource);
+    block.add({storage, line.length()});
   }
-  return block.length();
 }
 
 std::span<const platform::StackFrame> framesFromSite(std::span<const platform::StackFrame> walked,
@@ -77,13 +73,13 @@ std::span<const platform::StackFrame> framesFromSite(std::span<const platform::S
   return walked;
 }
 
-std::size_t appendTraceback(std::span<char> into, FailureSite site) {
-  if (settingIsTrue("FOR_DISABLE_STACK_TRACE")) return 0;
+void addTracebackFromSite(TextBuilder& block, FailureSite site) {
+  if (settingIsTrue("FOR_DISABLE_STACK_TRACE")) return;
   std::array<platform::StackFrame, platform::kMostStackFrames> frames;
   const std::optional<platform::StackWalk> walk = platform::walkStack(frames);
-  if (!walk) return 0;
+  if (!walk) return;
   const auto shown = framesFromSite(std::span(frames).first(walk->count), site);
-  return formatTraceback(platform::StackWalk{shown.size()}, shown, into);
+  addTraceback(block, platform::StackWalk{shown.size()}, shown);
 }
 
 }  // namespace zeph::diag

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "diag/text_builder.h"
 #include "platform/stack_walk.h"
 
 namespace zeph::diag {
@@ -37,14 +38,13 @@ struct FailureSite {
 std::span<const platform::StackFrame> framesFromSite(std::span<const platform::StackFrame> walked,
                                                      FailureSite site);
 
-// The block for a walk of the stack, within `into`; returns its length, 0
-// when there was no walk.
-std::size_t formatTraceback(const std::optional<platform::StackWalk>& walk,
-                            std::span<const platform::StackFrame> frames, std::span<char> into);
+// The block for a walk of the stack; nothing when there was no walk.
+void addTraceback(TextBuilder& block, const std::optional<platform::StackWalk>& walk,
+                  std::span<const platform::StackFrame> frames);
 
-// Walks the caller's stack and writes its block into `into`, from the
-// failure's site outwards; 0 when FOR_DISABLE_STACK_TRACE is a true setting
-// or the stack cannot be walked.
-std::size_t appendTraceback(std::span<char> into, FailureSite site);
+// Walks the caller's stack and adds its block, from the failure's site
+// outwards; nothing when FOR_DISABLE_STACK_TRACE is a true setting or the
+// stack cannot be walked.
+void addTracebackFromSite(TextBuilder& block, FailureSite site);
 
 }  // namespace zeph::diag

@@ -16,6 +16,16 @@ namespace {
 
 using diag::ConditionCode;
 
+std::string messageLine(const diag::Diagnostic& diagnostic, int unit, std::string_view name) {
+  diag::TextBuilder measured = diag::TextBuilder::measuring();
+  diag::addMessageLine(measured, diagnostic, unit, name);
+  std::string line(measured.length(), '\0');
+  diag::TextBuilder text(line);
+  diag::addMessageLine(text, diagnostic, unit, name);
+  EXPECT_EQ(text.length(), line.size()) << "the measured length holds the whole line";
+  return line;
+}
+
 // Every diagnostic this program can show, with the line it must make for
 // unit 55 and a file name. The texts are written out here in full, not taken
 // from the catalogue, so that a changed letter shows.
@@ -51,18 +61,18 @@ TEST(MessageLine, EveryCatalogueEntryHasItsExactLine) {
     const auto found = std::find_if(std::begin(diag::kCatalogue), std::end(diag::kCatalogue),
                                     [&entry](const diag::Diagnostic& row) { return row.code == entry.code; });
     ASSERT_NE(found, std::end(diag::kCatalogue)) << std::hex << entry.code;
-    EXPECT_EQ(diag::messageLine(*found, 55, kName), entry.line) << std::hex << entry.code;
+    EXPECT_EQ(messageLine(*found, 55, kName), entry.line) << std::hex << entry.code;
   }
 }
 
 TEST(MessageLine, FillsUnitAndNameAsGiven) {
   // The unit in plain decimal, a sign only when negative; the name unchanged,
   // whatever bytes it holds, a percent sign included.
-  EXPECT_EQ(diag::messageLine(diag::codes::kWriteError, 58, "out %s 100%d\t.txt"),
+  EXPECT_EQ(messageLine(diag::codes::kWriteError, 58, "out %s 100%d\t.txt"),
             "forrtl: severe (38): error during write, unit 58, file out %s 100%d\t.txt\r\n");
-  EXPECT_EQ(diag::messageLine(diag::codes::kInputConversion, -7, ""),
+  EXPECT_EQ(messageLine(diag::codes::kInputConversion, -7, ""),
             "forrtl: severe (64): input conversion error, unit -7, file \r\n");
-  EXPECT_EQ(diag::messageLine(diag::codes::kConsoleEvent, 0, "CTRL_C"),
+  EXPECT_EQ(messageLine(diag::codes::kConsoleEvent, 0, "CTRL_C"),
             "forrtl: error (200): program aborting due to CTRL_C event\r\n");
 }
 
@@ -71,7 +81,7 @@ TEST(MessageLine, SeverityWordFollowsBits31And30) {
   const std::string_view words[] = {"forrtl", "forrtl: info", "forrtl: error", "forrtl: severe"};
   for (std::uint32_t severity = 0; severity < 4; ++severity) {
     const ConditionCode code = diag::makeCode(static_cast<diag::Severity>(severity), 64);
-    const std::string line = diag::messageLine({code, diag::codes::kInputConversion.text}, 55, kName);
+    const std::string line = messageLine({code, diag::codes::kInputConversion.text}, 55, kName);
     EXPECT_EQ(line.substr(0, words[severity].size() + 6), std::string(words[severity]) + " (64):") << line;
   }
 }

@@ -33,7 +33,9 @@ TEST(TracebackSwitch, TrueSettings) {
 std::string blockFor(const std::optional<platform::StackWalk>& walk, const std::vector<platform::StackFrame>& frames,
                      std::size_t room = 16384) {
   std::string into(room, '\0');
-  into.resize(formatTraceback(walk, frames, into));
+  TextBuilder block(into);
+  addTraceback(block, walk, frames);
+  into.resize(block.length());
   return into;
 }
 
@@ -45,13 +47,16 @@ TEST(TracebackBlock, HeadingAndFramePatterns) {
       {0x7f0012345678, "libc.so.6", ""},
       {0x10, "", "main"},
       {0x20, "zeph2morva", "zeph::formats::(anonymous namespace)::SourceCursor::nextText(int)"},
+      // Names longer than their columns are cut to them.
+      {0x30, "a-very-long-image-name.so", "zeph::convert::writeEveryConvertedLine()"},
   };
   const std::string block = blockFor(platform::StackWalk{frames.size()}, frames);
   EXPECT_EQ(block, std::string(kHeading) +
                        "zeph2morva         00401A2B  readSourceLine        Unknown  Unknown\n"
                        "libc.so.6          7F0012345678  Unknown               Unknown  Unknown\n"
                        "Unknown            00000010  main                  Unknown  Unknown\n"
-                       "zeph2morva         00000020  nextText              Unknown  Unknown\n");
+                       "zeph2morva         00000020  nextText              Unknown  Unknown\n"
+                       "a-very-long-image  00000030  writeEveryConvert     Unknown  Unknown\n");
 }
 
 TEST(TracebackBlock, AtMostTwentyFrames) {
