@@ -25,6 +25,7 @@
 #include "formats/source_line.h"
 #include "fuzz_check.h"
 #include "support/exact_reference.h"
+#include "support/same_record.h"
 
 namespace zeph::fuzz {
 namespace {
@@ -39,12 +40,7 @@ struct Outcome {
 bool sameOutcome(const Outcome& a, const Outcome& b) {
   if (a.accepted != b.accepted) return false;
   if (!a.accepted) return true;  // a rejected line delivers nothing
-  const formats::SourceRecord& x = a.record;
-  const formats::SourceRecord& y = b.record;
-  return x.firstJ == y.firstJ && x.firstKa == y.firstKa && x.firstKc == y.firstKc && x.secondJ == y.secondJ &&
-         x.secondKa == y.secondKa && x.secondKc == y.secondKc && x.spareDigit == y.spareDigit &&
-         x.symmetry == y.symmetry &&
-         std::bit_cast<std::uint64_t>(x.frequency) == std::bit_cast<std::uint64_t>(y.frequency);
+  return testing::sameRecord(a.record, b.record);
 }
 
 // --- The reader under test -------------------------------------------------

@@ -23,6 +23,7 @@
 #include "formats/records.h"
 #include "formats/source_line.h"
 #include "fuzz_check.h"
+#include "support/same_record.h"
 
 namespace zeph::fuzz {
 namespace {
@@ -45,12 +46,6 @@ std::string lineOf(Bytes& input) {
 }
 
 bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-bool sameRecord(const SourceRecord& x, const SourceRecord& y) {
-  return x.firstJ == y.firstJ && x.firstKa == y.firstKa && x.firstKc == y.firstKc && x.secondJ == y.secondJ &&
-         x.secondKa == y.secondKa && x.secondKc == y.secondKc && x.spareDigit == y.spareDigit &&
-         x.symmetry == y.symmetry && sameBits(x.frequency, y.frequency);
-}
 
 void checkLine(std::string_view given) {
   // Exactly the line's bytes on the heap: a read past its end is caught.
@@ -93,7 +88,7 @@ void checkLine(std::string_view given) {
   SourceRecord record;
   const bool kept = convert::keepEverydayLine(*everyday, record);
   require(kept == !convert::isDropped(expected), "the same decision", line);
-  if (kept) require(sameRecord(record, expected), "a kept line's whole record the same", line);
+  if (kept) require(testing::sameRecord(record, expected), "a kept line's whole record the same", line);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "convert/record_mapping.h"
 #include "formats/source_line.h"
+#include "support/same_record.h"
 #include "support/sample_lines.h"
 
 namespace zeph::formats {
@@ -79,14 +80,7 @@ TEST(EverydayLine, TakesTheEverydayShapeAndLeavesEveryOtherToTheFieldReaders) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(everyday->value<&SourceRecord::frequency>()),
               std::bit_cast<std::uint64_t>(expected.frequency));
     if (kept) {
-      EXPECT_EQ(record.firstJ, expected.firstJ);
-      EXPECT_EQ(record.firstKa, expected.firstKa);
-      EXPECT_EQ(record.firstKc, expected.firstKc);
-      EXPECT_EQ(record.secondJ, expected.secondJ);
-      EXPECT_EQ(record.secondKa, expected.secondKa);
-      EXPECT_EQ(record.secondKc, expected.secondKc);
-      EXPECT_EQ(record.spareDigit, expected.spareDigit);
-      EXPECT_EQ(record.symmetry, expected.symmetry);
+      EXPECT_TRUE(testing::sameRecord(record, expected)) << record << " where " << expected << " was expected";
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "formats/field_writers.h"
 #include "formats/target_line.h"
 #include "support/line_by_the_rules.h"
+#include "support/same_record.h"
 
 namespace zeph::convert {
 namespace {
@@ -113,26 +114,18 @@ TEST(TargetRecord, MapsEveryField) {
   source.spareDigit = 4;
   source.symmetry = 'A';
   source.frequency = 12.3456789;
+  formats::TargetRecord expected{.scaledFrequency = 12.3456789 * 1000.0, .leadZero = 0, .firstJ = 3, .firstKa = 1,
+                                 .firstSign = '-', .firstJPlusOne = 4, .midZero = 0, .secondJ = 99, .secondKa = 0,
+                                 .secondSign = '\0', .secondJPlusOne = 100, .fixedOne = 1, .fixedCode = 1005,
+                                 .blankTail = {' ', ' ', ' ', ' ', ' ', ' '}};
   const formats::TargetRecord target = toTargetRecord(source);
-  EXPECT_EQ(target.scaledFrequency, 12.3456789 * 1000.0);
-  EXPECT_EQ(target.leadZero, 0);
-  EXPECT_EQ(target.firstJ, 3);
-  EXPECT_EQ(target.firstKa, 1);
-  EXPECT_EQ(target.firstSign, '-');
-  EXPECT_EQ(target.firstJPlusOne, 4);
-  EXPECT_EQ(target.midZero, 0);
-  EXPECT_EQ(target.secondJ, 99);
-  EXPECT_EQ(target.secondKa, 0);
-  EXPECT_EQ(target.secondSign, '\0');
-  EXPECT_EQ(target.secondJPlusOne, 100);
-  EXPECT_EQ(target.fixedOne, 1);
-  EXPECT_EQ(target.fixedCode, 1005);
-  EXPECT_EQ(std::string(target.blankTail.data(), 6), "      ");
+  EXPECT_TRUE(testing::sameRecord(target, expected)) << target << " where " << expected << " was expected";
 
   source.symmetry = 'E';
+  expected.firstSign = ' ';
+  expected.secondSign = ' ';
   const formats::TargetRecord e = toTargetRecord(source);
-  EXPECT_EQ(e.firstSign, ' ');
-  EXPECT_EQ(e.secondSign, ' ');
+  EXPECT_TRUE(testing::sameRecord(e, expected)) << e << " where " << expected << " was expected";
 }
 
 TEST(TargetRecord, OverflowingProductBecomesInfinity) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/same_record.h"
 #include "support/sample_lines.h"
 
 namespace zeph::formats {
@@ -31,11 +32,8 @@ class Line {
 // The worked line: states 3 1 2 and 2 0 2, spare digit 0, label A, 12.3456789.
 std::string workedLine() { return std::string(zeph::testing::kGoodColumns); }
 
-struct Expected {
-  std::int32_t firstJ, firstKa, firstKc, secondJ, secondKa, secondKc, spareDigit;
-  char symmetry;
-  double frequency;
-};
+// The record a line must give.
+using Expected = SourceRecord;
 
 constexpr Expected kWorked{3, 1, 2, 2, 0, 2, 0, 'A', 12.3456789};
 constexpr Expected kAllZero{0, 0, 0, 0, 0, 0, 0, ' ', 0.0};
@@ -48,17 +46,7 @@ void expectRecord(const std::string& line, const Expected& e) {
   r.symmetry = '#';
   r.frequency = std::numeric_limits<double>::quiet_NaN();
   ASSERT_TRUE(readSourceFields(line, r));
-  EXPECT_EQ(r.firstJ, e.firstJ);
-  EXPECT_EQ(r.firstKa, e.firstKa);
-  EXPECT_EQ(r.firstKc, e.firstKc);
-  EXPECT_EQ(r.secondJ, e.secondJ);
-  EXPECT_EQ(r.secondKa, e.secondKa);
-  EXPECT_EQ(r.secondKc, e.secondKc);
-  EXPECT_EQ(r.spareDigit, e.spareDigit);
-  EXPECT_EQ(r.symmetry, e.symmetry);
-  // Bit for bit, so that +0.0 and -0.0 differ.
-  EXPECT_EQ(std::signbit(r.frequency), std::signbit(e.frequency));
-  EXPECT_EQ(r.frequency, e.frequency);
+  EXPECT_TRUE(testing::sameRecord(r, e)) << r << " where " << e << " was expected";
 }
 
 struct Case {
