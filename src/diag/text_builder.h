@@ -2,7 +2,6 @@
 // system-error line, the traceback and the location line.
 #pragma once
 
-#include <algorithm>
 #include <charconv>
 #include <concepts>
 #include <cstddef>
@@ -46,8 +45,7 @@ class TextBuilder {
     add({digits, static_cast<std::size_t>(written.ptr - digits)});
   }
 
-  // In upper-case hexadecimal, with zeros before it up to `fewestDigits`
-  // (16 at most, all that a 64-bit number has).
+  // In upper-case hexadecimal, with zeros before it up to `fewestDigits`.
   void addHex(std::uint64_t number, std::size_t fewestDigits) {
     constexpr char kHexDigits[] = "0123456789ABCDEF";
     char digits[16];
@@ -56,19 +54,14 @@ class TextBuilder {
       digits[sizeof digits - ++count] = kHexDigits[number & 0xF];
       number >>= 4;
     } while (number != 0);
-    while (count < std::min(fewestDigits, sizeof digits)) digits[sizeof digits - ++count] = '0';
+    for (std::size_t zeros = count; zeros < fewestDigits; ++zeros) add("0");
     add({digits + sizeof digits - count, count});
   }
 
   // In a column of `width`: cut to it, or followed by blanks up to it.
   void addPadded(std::string_view text, std::size_t width) {
-    constexpr std::string_view kBlanks = "                ";
     add(text.substr(0, width));
-    for (std::size_t blanks = width - std::min(text.size(), width); blanks > 0;) {
-      const std::string_view some = kBlanks.substr(0, blanks);
-      add(some);
-      blanks -= some.size();
-    }
+    for (std::size_t column = text.size(); column < width; ++column) add(" ");
   }
 
   std::size_t length() const { return length_; }

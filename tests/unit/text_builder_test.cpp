@@ -63,7 +63,7 @@ TEST(TextBuilder, NumbersAndColumns) {
       {[](TextBuilder& t) { t.addHex(0, 2); }, "00"},
       {[](TextBuilder& t) { t.addHex(0xABC, 2); }, "ABC"},
       {[](TextBuilder& t) { t.addHex(std::numeric_limits<std::uint64_t>::max(), 8); }, "FFFFFFFFFFFFFFFF"},
-      {[](TextBuilder& t) { t.addHex(0x1, 20); }, "0000000000000001"},
+      {[](TextBuilder& t) { t.addHex(0x1, 20); }, "00000000000000000001"},
       {[](TextBuilder& t) { t.addPadded("", 0); }, ""},
       {[](TextBuilder& t) { t.addPadded("abc", 2); }, "ab"},
       {[](TextBuilder& t) { t.addPadded("abc", 40); }, "abc" + std::string(37, ' ')},
