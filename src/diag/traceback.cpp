@@ -8,10 +8,16 @@
 namespace zeph::diag {
 namespace {
 
+// The columns' names over their widths: 19, 10, 19, 12 and 19.
+constexpr std::string_view kHeading =
+    "Image              PC        Routine            Line        Source             \n";
 constexpr std::string_view kUnknown = "Unknown";
 // Neither the source line nor the source file of a frame is known: the Line
 // column, 10 wide, shows "Unknown" at its right, the Source column after it.
 constexpr std::string_view kUnknownLineAndSource = "     Unknown  Unknown\n";
+// Room for the longest line of a frame: 76 bytes, with a program counter of
+// 16 digits.
+constexpr std::size_t kLongestFrameLine = 80;
 
 // The routine's own name, without its scope and parameters: the column has
 // room for 17 characters, and the scope would fill them.
@@ -31,29 +37,18 @@ std::string_view unqualified(std::string_view routine) {
   return scope == std::string_view::npos ? routine : routine.substr(scope + 2);
 }
 
-// Room for the longest line of the block: the heading's 80 bytes, or a
-// frame's at most 76 (a program counter of 16 digits).
-constexpr std::size_t kLongestTracebackLine = 96;
-
 }  // namespace
 
 void addTraceback(TextBuilder& block, const std::optional<platform::StackWalk>& walk,
                   std::span<const platform::StackFrame> frames) {
   if (!walk) return;
-  // Each line is built on its own and then added whole, so that a block cut
-  // short by the room ends with a whole line.
-  char storage[kLongestTracebackLine];
-  TextBuilder heading(storage);
-  heading.addPadded("Image", 19);
-  heading.addPadded("PC", 10);
-  heading.addPadded("Routine", 19);
-  heading.addPadded("Line", 12);
-  heading.addPadded("Source", 19);
-  heading.add("\n");
-  block.add({storage, heading.length()});
+  block.add(kHeading);
   const std::size_t count = std::min({walk->count, frames.size(), kMostTracebackFrames});
   for (std::size_t i = 0; i < count; ++i) {
     const platform::StackFrame& frame = frames[i];
+    // Each line is built on its own and then added whole, so that a block
+    // cut short by its room ends with a whole line.
+    char storage[kLongestFrameLine];
     TextBuilder line(storage);
     line.addPadded(frame.image.empty() ? kUnknown : frame.image, 17);
     line.add("  ");
