@@ -103,7 +103,8 @@ void noteClose(int fd) {
 
 // Writes and cuts of files under way, for the notes of events.
 std::atomic<int> callsInProgress{0};
-// A signal taken by a thread that waits for events, while a call is held.
+// A console-event signal taken while a call is held: by the seam's handler in
+// front of the program's, or by a thread that waits for events.
 std::atomic<bool> eventTaken{false};
 // How long a held call waits for its event at most, so that a test whose
 // event never comes fails rather than hangs.
@@ -160,6 +161,8 @@ struct sigaction programsActions[NSIG];
 void onEventSignal(int signal, siginfo_t* info, void* context) {
   const int kept = errno;
   noteEvent();
+  // Between two sleeps of a held call's wait, the signal breaks none off.
+  eventTaken.store(true);
   errno = kept;
   const struct sigaction& program = programsActions[signal];
   if ((program.sa_flags & SA_SIGINFO) != 0) {
