@@ -5,6 +5,7 @@
 // shipped ones, unchanged; a call that is not chosen goes straight through,
 // so that the rest of the program sees only what the system itself could
 // have answered. The calls the seam makes for itself go to __real_X.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
