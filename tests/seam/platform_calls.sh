@@ -23,7 +23,8 @@ unknown=()
 for routine in "${called[@]}"; do
   case $routine in
     # The C++ library's own routines, and the sanitizers' hooks.
-    _Z* | __cxa_* | __gxx_* | __asan_* | __ubsan_* | __tsan_* | __sanitizer_* | __stack_chk_fail | __dso_handle) continue ;;
+    _Z* | __cxa_* | __gxx_* | __stack_chk_fail | __dso_handle | _GLOBAL_OFFSET_TABLE_) continue ;;
+    __asan_* | __ubsan_* | __tsan_* | __sanitizer_*) continue ;;
   esac
   [[ $known == *" $routine "* ]] || unknown+=("$routine")
 done
