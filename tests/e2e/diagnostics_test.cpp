@@ -1,8 +1,8 @@
-// Every way the converter can stop early, reached through a real fault where
-// Linux makes one on demand and through the preloaded fault library where it
-// does not: the exact bytes on standard error, the exit status (the low byte
-// of the condition code, which is the message number) and what the files
-// hold afterwards.
+// Every way the converter can stop early that Linux brings about on demand,
+// through a real fault: the exact bytes on standard error, the exit status
+// (the low byte of the condition code, which is the message number) and what
+// the files hold afterwards. The failures the system gives only rarely come
+// from the test build's fault seam, in fault_seam_test.cpp.
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "support/expected_diagnostics.h"
-#include "support/fault_injection.h"
+#include "support/fault_seam.h"
 #include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
@@ -311,145 +311,6 @@ TEST(Diagnostics, UnprivilegedUserAndReadOnlyFiles) {
   }
 }
 
-// --- Failures only the fault library can bring about ---------------------
-// Made by the Linux system calls beneath the platform layer, so that the
-// layer's own handling of each refusal runs; the same diagnostics from
-// refused platform calls, on Windows too, are in fault_seam_test.cpp.
-
-struct FaultCase {
-  const char* what;
-  std::vector<std::pair<std::string, std::string>> faults;
-  std::string source;
-  std::optional<std::string> formerTarget;
-  std::function<std::string(const TempDir&)> standardError;
-  int status;
-  std::optional<std::string> targetAfter;  // none: the target must not exist
-};
-
-void runFaultCases(const std::vector<FaultCase>& cases, bool keepTraceback = false) {
-  for (const FaultCase& entry : cases) {
-    SCOPED_TRACE(entry.what);
-    TempDir dir;
-    dir.write(kSourceName, entry.source);
-    if (entry.formerTarget) dir.write(kTargetName, *entry.formerTarget);
-    RunOptions options = withFaults(entry.faults);
-    options.keepTraceback = keepTraceback;
-    const RunResult run = runConverter(dir.path(), options);
-    EXPECT_EQ(run.standardError, entry.standardError(dir));
-    EXPECT_EQ(run.exitStatus, entry.status);
-    expectTarget(dir, entry.targetAfter);
-    EXPECT_EQ(dir.read(kSourceName), entry.source);
-  }
-}
-
-TEST(FaultDiagnostics, ReadingFailures) {
-  runFaultCases({
-      {"the first read fails", {{"ZEPH_FAULT_READ", failing(1, EIO)}}, std::string(kGoodSource), std::nullopt,
-       [](const TempDir& dir) {
-         return systemErrorLine("Input/output error") + severeLine(39, "error during read", kSourceUnit, dir);
-       },
-       39, ""},
-      {"the first buffer cannot be had", {{"ZEPH_FAULT_MALLOC_SIZES", std::to_string(kReadBlockBytes)}}, std::string(kGoodSource),
-       std::nullopt, [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); },
-       41, ""},
-  });
-}
-
-TEST(FaultDiagnostics, WritingFailures) {
-  const std::string formerTarget = times("an older and longer target line\r\n", 20);
-  runFaultCases({
-      {"the fifth line finds the disk full", {{"ZEPH_FAULT_WRITE", failing(5, ENOSPC)}}, times(kGoodSource, 6), formerTarget,
-       [](const TempDir& dir) { return systemErrorLine("No space left on device") + writeError(dir); }, 38,
-       times(kGoodTarget, 4)},
-      {"a refusal the system has no text for", {{"ZEPH_FAULT_WRITE", failing(1, kNoText.posix)}}, times(kGoodSource, 2),
-       std::nullopt,
-       [](const TempDir& dir) {
-         return systemErrorLine("FormatMessage failed for sysmem message number 4095") + writeError(dir);
-       },
-       38, ""},
-      {"short writes are continued", {{"ZEPH_FAULT_SHORT_WRITE", "1:10"}}, times(kGoodSource, 3), formerTarget,
-       [](const TempDir&) { return std::string(); }, 0, times(kGoodTarget, 3)},
-  });
-}
-
-TEST(FaultDiagnostics, ClosingFailures) {
-  const std::string source = times(kGoodSource, 2);
-  const std::string target = times(kGoodTarget, 2);
-  runFaultCases({
-      // The first refusal ends the process: one diagnostic, whatever is left.
-      {"the source cannot be released", {{"ZEPH_FAULT_CLOSE", failing(1, EIO)}}, source, std::nullopt,
-       [](const TempDir& dir) { return severeLine(28, "CLOSE error", kSourceUnit, dir); }, 28, target},
-      {"the target cannot be released", {{"ZEPH_FAULT_CLOSE", failing(2, EIO)}}, source, std::nullopt,
-       [](const TempDir& dir) { return severeLine(28, "CLOSE error", kTargetUnit, dir); }, 28, target},
-      {"no file can be released", {{"ZEPH_FAULT_CLOSE", failingFrom(1, EIO)}}, source, std::nullopt,
-       [](const TempDir& dir) { return severeLine(28, "CLOSE error", kSourceUnit, dir); }, 28, target},
-      // The files are closed after the diagnostic that stops the run has
-      // been shown, system-error line first.
-      {"a refused write, then the source cannot be released",
-       {{"ZEPH_FAULT_WRITE", failing(2, ENOSPC)}, {"ZEPH_FAULT_CLOSE", failing(1, EIO)}},
-       source,
-       std::nullopt,
-       [](const TempDir& dir) {
-         return systemErrorLine("No space left on device") + writeError(dir) +
-                severeLine(28, "CLOSE error", kSourceUnit, dir);
-       },
-       28,
-       std::string(kGoodTarget)},
-      {"an unreadable field, then the target cannot be released",
-       {{"ZEPH_FAULT_CLOSE", failing(2, EIO)}},
-       source + std::string(kLetterInJ),
-       std::nullopt,
-       [](const TempDir& dir) {
-         return conversionError(dir) + severeLine(28, "CLOSE error", kTargetUnit, dir);
-       },
-       28,
-       target},
-  });
-}
-
-TEST(FaultDiagnostics, OpenRefusalsTheSystemGivesOnlyRarely) {
-  runFaultCases({
-      {"the source exists where none may", {{"ZEPH_FAULT_OPEN", failing(1, EEXIST)}}, std::string(kGoodSource), std::nullopt,
-       [](const TempDir& dir) { return severeLine(10, "cannot overwrite existing file", kSourceUnit, dir); },
-       10, std::nullopt},
-      {"no file handle left for the target", {{"ZEPH_FAULT_OPEN", failing(2, EMFILE)}}, std::string(kGoodSource),
-       std::nullopt, [](const TempDir& dir) { return severeLine(30, "open failure", kTargetUnit, dir); }, 30,
-       std::nullopt},
-      {"no memory to open the source", {{"ZEPH_FAULT_OPEN", failing(1, ENOMEM)}}, std::string(kGoodSource), std::nullopt,
-       [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); }, 41,
-       std::nullopt},
-      // Refused for a read-only medium, the target is opened for reading
-      // only, and the first line to write stops the run.
-      {"a read-only medium under the target", {{"ZEPH_FAULT_OPEN", failing(2, EROFS)}}, std::string(kGoodSource),
-       std::string("former target\r\n"),
-       [](const TempDir& dir) { return severeLine(47, "write to READONLY file", kTargetUnit, dir); }, 47,
-       std::string("former target\r\n")},
-  });
-}
-
-TEST(FaultDiagnostics, NoMemoryForTheDiagnosticText) {
-  TempDir probe;
-  // The message line as the program builds it, before the text stream adds
-  // a CR before its LF.
-  const std::size_t lineLength = conversionError(probe).size() - 1;
-  const std::string source = std::string(kGoodSource) + std::string(kLetterInJ);
-  runFaultCases(
-      {
-          // The line alone, in storage of its own length, and no traceback.
-          {"no room for a whole diagnostic", {{"ZEPH_FAULT_MALLOC_SIZES", "16383"}}, source, std::nullopt,
-           [](const TempDir& dir) { return conversionError(dir); }, 64, std::string(kGoodTarget)},
-          // Not even that: the number alone, without a line end.
-          {"no room for the message line",
-           {{"ZEPH_FAULT_MALLOC_SIZES", "16383," + std::to_string(lineLength)}},
-           source,
-           std::nullopt,
-           [](const TempDir&) { return std::string("64"); },
-           64,
-           std::string(kGoodTarget)},
-      },
-      /*keepTraceback=*/true);
-}
-
 // --- The name shown --------------------------------------------------------
 
 TEST(Diagnostics, NameIsTheFullPathUpTo255Characters) {
@@ -497,11 +358,15 @@ TEST(Diagnostics, NoRoomForTheConsoleEventThread) {
 
 // The traceback block after a severe message line: its heading, at most 20
 // frame lines of the fixed pattern, every line ended by CR LF, all in the
-// same write as the message line.
+// same write as the message line, as the test build's seam notes every
+// write to standard error.
+constexpr std::string_view kSeamNotes = "seam-notes";
+
 TEST(FaultTraceback, FollowsTheMessageLineInTheSameWrite) {
   TempDir dir;
   dir.write(kSourceName, std::string(kGoodSource) + std::string(kLetterInJ));
-  RunOptions options = withFaults({{"ZEPH_LOG_STDERR_WRITES", (dir / "stderr-writes").string()}});
+  RunOptions options = withSeamFaults({});
+  takeSeamNotes(options, dir / kSeamNotes);
   options.keepTraceback = true;
   const RunResult run = runConverter(dir.path(), options);
   EXPECT_EQ(run.exitStatus, 64);
@@ -526,7 +391,7 @@ TEST(FaultTraceback, FollowsTheMessageLineInTheSameWrite) {
   }
   EXPECT_GE(frames, 1);
   EXPECT_LE(frames, 20);
-  EXPECT_EQ(dir.read("stderr-writes"), std::to_string(run.standardError.size()) + "\n");
+  EXPECT_EQ(seamNotesOf(dir / kSeamNotes, "standard-error"), std::to_string(run.standardError.size()) + "\n");
   EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
 }
 
@@ -535,13 +400,14 @@ TEST(FaultTraceback, SystemErrorLineIsAWriteOfItsOwnBeforeIt) {
   TempDir dir;
   dir.write(kSourceName, kGoodSource);
   fs::create_symlink("/dev/full", dir / kTargetName);
-  RunOptions options = withFaults({{"ZEPH_LOG_STDERR_WRITES", (dir / "stderr-writes").string()}});
+  RunOptions options = withSeamFaults({});
+  takeSeamNotes(options, dir / kSeamNotes);
   options.keepTraceback = true;
   const RunResult run = runConverter(dir.path(), options);
   EXPECT_EQ(run.exitStatus, 38);
   const std::string system = systemErrorLine("No space left on device");
   ASSERT_TRUE(run.standardError.starts_with(system + writeError(dir) + "Image ")) << run.standardError;
-  EXPECT_EQ(dir.read("stderr-writes"),
+  EXPECT_EQ(seamNotesOf(dir / kSeamNotes, "standard-error"),
             std::to_string(system.size()) + "\n" + std::to_string(run.standardError.size() - system.size()) + "\n");
 }
 

@@ -1,7 +1,9 @@
-// Every diagnostic of the table, with its exact bytes on standard error and
-// its exit status, from the test build of the converter whose platform calls
+// Every diagnostic that a refused system call brings about, with its exact
+// bytes on standard error, its exit status and what the files hold
+// afterwards, from the test build of the converter, whose system calls
 // refuse on demand: the same table on Linux and for the Windows program
-// under Wine. A row that holds on one system only says so. The control-C
+// under Wine. A row that holds on one system only says so. The failures the
+// system itself gives on demand are in diagnostics_test.cpp; the control-C
 // line is a console event, which no refused call brings about: the console
 // event tests show it.
 #include <functional>
@@ -49,6 +51,17 @@ std::function<std::string(const TempDir&)> fileDiagnostic(int number, std::strin
   return [=](const TempDir& dir) {
     return (error ? systemErrorLine(*error) : std::string()) + severeLine(number, text, unit, dir);
   };
+}
+
+// The storage a diagnostic's text takes when it may hold a traceback.
+constexpr std::size_t kLongestDiagnostic = 16383;
+
+// The length of the conversion error's message line as the program builds
+// it, before standard error's text stream adds a CR before its LF: the same
+// in every temporary folder, whose names are all of one length.
+std::size_t messageLineBytes() {
+  const TempDir probe;
+  return conversionError(probe).size() - 1;
 }
 
 std::vector<SeamCase> cases() {
@@ -106,7 +119,7 @@ std::vector<SeamCase> cases() {
        fileDiagnostic(39, "error during read", kSourceUnit, kReadFault), 39, kTwoTargetLines},
       {"UnreadableField", On::Both, {}, unreadable, std::nullopt,
        [](const TempDir& dir) { return conversionError(dir); }, 64, std::string(kGoodTarget)},
-      {"NoMemoryForTheSourcesBlock", On::Both, {refuse("memory", 1)}, kTwoLines, std::nullopt,
+      {"NoMemoryForTheSourcesBlock", On::Both, {refuseMemoryOf(kReadBlockBytes)}, kTwoLines, std::nullopt,
        [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); }, 41, ""},
 
       // --- Writing ---------------------------------------------------------
@@ -114,6 +127,9 @@ std::vector<SeamCase> cases() {
        fileDiagnostic(38, "error during write", kTargetUnit, kDiskFull), 38, times(kGoodTarget, 4)},
       {"RefusalWithoutASystemText", On::Both, {refuse("write", 1, kNoText)}, kTwoLines, std::nullopt,
        fileDiagnostic(38, "error during write", kTargetUnit, kNoText), 38, ""},
+      // A write the system cuts short is continued with the rest.
+      {"ShortWritesAreContinued", On::Both, {shortWrite(1, 10)}, times(kGoodSource, 3), kFormerTarget,
+       [](const TempDir&) { return std::string(); }, 0, times(kGoodTarget, 3)},
       // The first line is in place over the former content, which stays.
       {"FirstCutRefused", On::Both, {refuse("cut", 1, kFileTooLarge)}, kTwoLines, kFormerTarget,
        fileDiagnostic(38, "error during write", kTargetUnit, kFileTooLarge), 38,
@@ -142,6 +158,13 @@ std::vector<SeamCase> cases() {
       // No thread for console events: the run stops before it opens anything.
       {"NoThreadForConsoleEvents", On::Both, {refuse("thread", 1)}, kTwoLines, std::nullopt,
        [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); }, 41, std::nullopt},
+      // Short of memory for a whole diagnostic, the message line alone, in
+      // storage of its own length, and no traceback; not even that, the
+      // message number alone, without a line end.
+      {"NoRoomForAWholeDiagnostic", On::Both, {refuseMemoryOf(kLongestDiagnostic)}, unreadable, std::nullopt,
+       [](const TempDir& dir) { return conversionError(dir); }, 64, std::string(kGoodTarget), true},
+      {"NoRoomForTheMessageLine", On::Both, {refuseMemoryOf(kLongestDiagnostic), refuseMemoryOf(messageLineBytes())},
+       unreadable, std::nullopt, [](const TempDir&) { return std::string("64"); }, 64, std::string(kGoodTarget), true},
       // Without a walk of the stack, the message line comes without its
       // traceback block.
       {"NoStackWalk", On::Both, {refuse("stack-walk", 1)}, unreadable, std::nullopt,
@@ -194,8 +217,10 @@ INSTANTIATE_TEST_SUITE_P(FaultSeam, EveryDiagnostic, ::testing::ValuesIn(casesOf
 // fault.
 TEST(FaultSeamSetting, AnUnreadableSettingStopsTheRunUntouched) {
   constexpr int kUnreadableSetting = 125;
-  for (const char* setting : {"write", "reading:1:5", "write:1", "write:1:0", "write:0:5", "write:1:5x",
-                              "thread:1:5", "write:1:5,write:2:5", "write:1:5,"}) {
+  for (const char* setting :
+       {"write", "reading:1:5", "write:1", "write:1:0", "write:0:5", "write:1:5x", "thread:1:5",
+        "write:1:5,write:2:5", "write:1:5,", "short-write:1", "short-write:1:-3", "memory-size:", "memory-size:12+",
+        "memory:1:5", "hold-write:1", "hold-write:1:300:long", "hold-cut:1:300:short", "hold-write:1:300:0"}) {
     SCOPED_TRACE(setting);
     TempDir dir;
     dir.write(kSourceName, kGoodSource);

@@ -1,13 +1,13 @@
-// Every read, write, cut, close and allocation of a small conversion made to
-// fail in turn: each run ends with the diagnostic and status that belong to
-// the failed call, and the target holds exactly the lines written before it.
+// Every read, write, cut, close and allocation of a small conversion refused
+// in turn by the test build's fault seam: each run ends with the diagnostic
+// and status that belong to the refused call, and the target holds exactly
+// the lines written before it.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "support/expected_diagnostics.h"
-#include "support/fault_injection.h"
+#include "support/fault_seam.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -44,11 +44,11 @@ class FaultSoak : public ::testing::Test {
     ASSERT_GT(complete_.size(), 10 * kTargetLineBytes);
   }
 
-  Outcome runWith(const std::string& fault, const std::string& setting, std::string_view formerTarget = {}) {
+  Outcome runWith(const SeamFault& fault, std::string_view formerTarget = {}) {
     dir_ = std::make_unique<TempDir>();
     dir_->write(kSourceName, source_);
     if (!formerTarget.empty()) dir_->write(kTargetName, formerTarget);
-    const RunResult run = runConverter(dir_->path(), withFaults({{fault, setting}}));
+    const RunResult run = runConverter(dir_->path(), withSeamFaults({fault}));
     EXPECT_EQ(dir_->read(kSourceName), source_) << "the source changed";
     return {run, dir_->exists(kTargetName) ? dir_->read(kTargetName) : std::string()};
   }
@@ -64,14 +64,14 @@ TEST_F(FaultSoak, EveryWrite) {
   const std::size_t lines = complete_.size() / kTargetLineBytes;
   for (std::size_t n = 1; n <= lines + 1; ++n) {
     SCOPED_TRACE(n);
-    const Outcome outcome = runWith("ZEPH_FAULT_WRITE", failing(static_cast<int>(n), ENOSPC));
+    const Outcome outcome = runWith(refuse("write", static_cast<int>(n), kDiskFull));
     if (n > lines) {
       EXPECT_EQ(outcome.run.exitStatus, 0);
       EXPECT_EQ(outcome.target, complete_);
       continue;
     }
     EXPECT_EQ(outcome.run.exitStatus, 38);
-    EXPECT_EQ(outcome.run.standardError, systemErrorLine("No space left on device") + writeError(*dir_));
+    EXPECT_EQ(outcome.run.standardError, systemErrorLine(kDiskFull) + writeError(*dir_));
     EXPECT_EQ(outcome.target, firstLines(n - 1));
   }
 }
@@ -84,14 +84,14 @@ TEST_F(FaultSoak, EveryRead) {
   int n = 1;
   for (;; ++n) {
     SCOPED_TRACE(n);
-    const Outcome outcome = runWith("ZEPH_FAULT_READ", failing(n, EIO));
+    const Outcome outcome = runWith(refuse("read", n, kReadFault));
     if (outcome.run.exitStatus == 0) {
       EXPECT_EQ(outcome.target, complete_);
       break;
     }
     EXPECT_EQ(outcome.run.exitStatus, 39);
     EXPECT_EQ(outcome.run.standardError,
-              systemErrorLine("Input/output error") + severeLine(39, "error during read", kSourceUnit, *dir_));
+              systemErrorLine(kReadFault) + severeLine(39, "error during read", kSourceUnit, *dir_));
     // The lines of every block read before the failure, and no others.
     EXPECT_EQ(outcome.target.size() % kTargetLineBytes, 0u);
     EXPECT_EQ(outcome.target, complete_.substr(0, outcome.target.size()));
@@ -105,9 +105,9 @@ TEST_F(FaultSoak, EveryRead) {
 
 TEST_F(FaultSoak, TheCutAndEveryClose) {
   const std::string former(1000, 'x');
-  Outcome cut = runWith("ZEPH_FAULT_FTRUNCATE", failing(1, EIO), former);
+  Outcome cut = runWith(refuse("cut", 1, kDeviceFault), former);
   EXPECT_EQ(cut.run.exitStatus, 38);
-  EXPECT_EQ(cut.run.standardError, systemErrorLine("Input/output error") + writeError(*dir_));
+  EXPECT_EQ(cut.run.standardError, systemErrorLine(kDeviceFault) + writeError(*dir_));
   EXPECT_EQ(cut.target, firstLines(1) + former.substr(kTargetLineBytes));
 
   struct Case {
@@ -117,7 +117,7 @@ TEST_F(FaultSoak, TheCutAndEveryClose) {
   };
   for (const Case& c : {Case{1, 28, kSourceUnit}, Case{2, 28, kTargetUnit}, Case{3, 0, 0}}) {
     SCOPED_TRACE(c.n);
-    const Outcome outcome = runWith("ZEPH_FAULT_CLOSE", failing(c.n, EIO));
+    const Outcome outcome = runWith(refuse("close", c.n, kDeviceFault));
     EXPECT_EQ(outcome.run.exitStatus, c.status);
     EXPECT_EQ(outcome.run.standardError, c.status == 0 ? "" : severeLine(28, "CLOSE error", c.unit, *dir_));
     EXPECT_EQ(outcome.target, complete_);
@@ -132,7 +132,7 @@ TEST_F(FaultSoak, EveryAllocation) {
   for (int n = 1; normalEnds < 5; ++n) {
     SCOPED_TRACE(n);
     ASSERT_LT(n, 200) << "allocations never run out";
-    const Outcome outcome = runWith("ZEPH_FAULT_ALLOC", std::to_string(n));
+    const Outcome outcome = runWith(refuse("memory", n));
     if (outcome.run.exitStatus == 0) {
       ++normalEnds;
       EXPECT_EQ(outcome.run.standardError, "");

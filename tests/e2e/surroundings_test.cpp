@@ -3,7 +3,6 @@
 // named pipe or a device as its source, and console events among these.
 // Whatever they are, no byte goes into a file it was not meant for, and
 // the run ends with its own status.
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -18,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "support/expected_diagnostics.h"
-#include "support/fault_injection.h"
+#include "support/fault_seam.h"
 #include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
@@ -76,10 +75,10 @@ RunOptions fileSizeLimit(rlim_t bytes) {
   return options;
 }
 
-// Without /dev/null to stand in for it (its open refused), standard error
-// gets a pipe nobody reads.
+// Without /dev/null to stand in for it (its open refused by the test
+// build's seam), standard error gets a pipe nobody reads.
 RunOptions noNullDevice(std::vector<int> streams) {
-  RunOptions options = withFaults({{"ZEPH_FAULT_OPEN", failing(1, ENOENT)}});
+  RunOptions options = withSeamFaults({refuse("open", 1, kNoSuchFile)});
   options.closedStreams = std::move(streams);
   return options;
 }

@@ -1,7 +1,6 @@
 // The first frame of the traceback block is the routine that met the
 // failure: the diagnostic machinery above it is left out, whatever its
 // routines are called.
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/expected_diagnostics.h"
-#include "support/fault_injection.h"
+#include "support/fault_seam.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/shared_device.h"
@@ -44,7 +43,7 @@ struct SiteCase {
   const char* what;
   std::string_view source;
   std::function<void(const TempDir&)> prepare;
-  std::vector<std::pair<std::string, std::string>> faults;  // none: no fault library
+  std::vector<SeamFault> faults;  // none: the shipped program, else the test build with the fault seam
   int status;
   std::string_view firstRoutine;
 };
@@ -55,7 +54,7 @@ void runSiteCases(const std::vector<SiteCase>& cases) {
     TempDir dir;
     dir.write(kSourceName, entry.source);
     if (entry.prepare) entry.prepare(dir);
-    RunOptions options = entry.faults.empty() ? RunOptions{} : withFaults(entry.faults);
+    RunOptions options = entry.faults.empty() ? RunOptions{} : withSeamFaults(entry.faults);
     options.keepTraceback = true;
     const RunResult run = runConverter(dir.path(), options);
     EXPECT_EQ(run.exitStatus, entry.status);
@@ -77,10 +76,10 @@ TEST(TracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
 
 TEST(FaultTracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
   runSiteCases({
-      {"the source cannot be released", kGoodSource, nullptr, {{"ZEPH_FAULT_CLOSE", failing(1, EIO)}}, 28, "closeAllFiles"},
-      {"the first cut of the target is refused", kGoodSource, nullptr, {{"ZEPH_FAULT_FTRUNCATE", failing(1, EIO)}}, 38,
+      {"the source cannot be released", kGoodSource, nullptr, {refuse("close", 1, kDeviceFault)}, 28, "closeAllFiles"},
+      {"the first cut of the target is refused", kGoodSource, nullptr, {refuse("cut", 1, kDeviceFault)}, 38,
        "writeTargetLine"},
-      {"a read of the source is refused", kGoodSource, nullptr, {{"ZEPH_FAULT_READ", failing(1, EIO)}}, 39, "readUntilLine"},
+      {"a read of the source is refused", kGoodSource, nullptr, {refuse("read", 1, kReadFault)}, 39, "readUntilLine"},
   });
 }
 

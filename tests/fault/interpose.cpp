@@ -1,4 +1,6 @@
-// Preloaded into the converter by tests only: makes a chosen system call or
+// Preloaded into the converter by the console-event tests only (until they
+// take the test build's fault seam, tests/seam/fault_plan.h, which does all
+// this does and reaches a program linked statically too): makes a chosen system call or
 // allocation fail, for the failures a test cannot make the system produce.
 //
 //   ZEPH_FAULT_OPEN=n:errno       the n-th open fails (a read-only retry is an open too)

@@ -2,12 +2,8 @@
 
 #include <atomic>
 #include <charconv>
-
-#include "platform/environment.h"
-#include "platform/process.h"
-#include "seam/real_platform_names.h"
-#include "platform/standard_error.h"
-#include "seam/real_platform_names.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace zeph::seam {
 namespace {
@@ -15,22 +11,34 @@ namespace {
 constexpr const char* kSettingName = "ZEPH_SEAM_FAULTS";
 
 struct ChosenCall {
-  long at = 0;  // which call is refused, counting from 1; 0 for none
+  long at = 0;  // which call is chosen, counting from 1; 0 for none
   bool andLater = false;
-  int error = 0;
+  long value = 0;  // the error code, the byte count or the milliseconds
+  Hold hold;
   std::atomic<long> calls{0};
+
+  // Counts this call; true when it is a chosen one.
+  bool strikes() {
+    if (at == 0) return false;
+    const long number = calls.fetch_add(1) + 1;
+    return number == at || (andLater && number > at);
+  }
 };
 
+constexpr std::size_t kMostRefusedSizes = 8;
+
 struct Plan {
-  std::array<ChosenCall, kCallNames.size()> byCall;
+  std::array<ChosenCall, kKinds.size()> byCall;
+  std::array<std::size_t, kMostRefusedSizes> refusedSizes{};
+  std::size_t refusedSizeCount = 0;
 };
 
 [[noreturn]] void unreadable(std::string_view setting) {
-  // Through the real standard error: the seam's own may be told to refuse.
-  platform::realWriteStandardError("zeph2morva_faulty: cannot read ZEPH_SEAM_FAULTS=");
-  platform::realWriteStandardError(setting);
-  platform::realWriteStandardError("\n");
-  platform::endProcess(kUnreadableSetting);
+  // Through the C library's own stream, beneath the seam, which may be
+  // told to refuse the program's writes to standard error.
+  std::fprintf(stderr, "zeph2morva_faulty: cannot read %s=%.*s\n", kSettingName, static_cast<int>(setting.size()),
+               setting.data());
+  std::_Exit(static_cast<int>(kUnreadableSetting));
 }
 
 // Reads a number at the start of `text` and moves past it.
@@ -41,59 +49,145 @@ bool readNumber(std::string_view& text, long& number) {
   return true;
 }
 
-// One KIND:N[+][:ERROR] entry into the plan; false when it cannot be read.
+// ":" and a non-zero error code, moved past.
+bool readError(std::string_view& text, long& error) {
+  if (!text.starts_with(':')) return false;
+  text.remove_prefix(1);
+  // A refusal that reports success would be no refusal.
+  return readNumber(text, error) && error != 0;
+}
+
+// A held call's END, after its milliseconds: nothing, ":short" or ":ERROR".
+bool readHoldEnd(std::string_view& text, Hold& hold, bool mayBeShort) {
+  if (text.empty()) return true;
+  if (mayBeShort && text == ":short") {
+    hold.end = HoldEnd::Short;
+    text = {};
+    return true;
+  }
+  long error = 0;
+  if (!readError(text, error)) return false;
+  hold.end = HoldEnd::Refused;
+  hold.error = static_cast<int>(error);
+  return true;
+}
+
+bool readMemorySize(std::string_view entry, Plan& plan) {
+  long bytes = 0;
+  if (!readNumber(entry, bytes) || bytes < 0 || !entry.empty()) return false;
+  if (plan.refusedSizeCount == kMostRefusedSizes) return false;
+  plan.refusedSizes[plan.refusedSizeCount++] = static_cast<std::size_t>(bytes);
+  return true;
+}
+
+// One KIND:N[+][:VALUE] entry into the plan; false when it cannot be read.
 bool readEntry(std::string_view entry, Plan& plan) {
   const std::size_t colon = entry.find(':');
   if (colon == std::string_view::npos) return false;
-  const std::string_view kind = entry.substr(0, colon);
+  const std::string_view name = entry.substr(0, colon);
   entry.remove_prefix(colon + 1);
-  for (std::size_t i = 0; i < kCallNames.size(); ++i) {
-    if (kCallNames[i].name != kind) continue;
-    ChosenCall& chosen = plan.byCall[static_cast<std::size_t>(kCallNames[i].call)];
+  if (name == kMemorySizeName) return readMemorySize(entry, plan);
+  for (const Kind& kind : kKinds) {
+    if (kind.name != name) continue;
+    ChosenCall& chosen = plan.byCall[static_cast<std::size_t>(kind.call)];
     if (chosen.at != 0 || !readNumber(entry, chosen.at) || chosen.at < 1) return false;
     if (entry.starts_with('+')) {
       chosen.andLater = true;
       entry.remove_prefix(1);
     }
-    long error = 0;
-    if (kCallNames[i].reportsSystemError) {
-      // A refusal that reports success would be no refusal.
-      if (!entry.starts_with(':')) return false;
-      entry.remove_prefix(1);
-      if (!readNumber(entry, error) || error == 0) return false;
+    switch (kind.value) {
+      case Value::None:
+        break;
+      case Value::SystemError:
+        if (!readError(entry, chosen.value)) return false;
+        break;
+      case Value::Bytes:
+      case Value::Milliseconds:
+        if (!entry.starts_with(':')) return false;
+        entry.remove_prefix(1);
+        if (!readNumber(entry, chosen.value) || chosen.value < 0) return false;
+        if (kind.value == Value::Milliseconds) {
+          chosen.hold.milliseconds = chosen.value;
+          if (!readHoldEnd(entry, chosen.hold, kind.call == Call::HoldWrite)) return false;
+        }
+        break;
     }
-    chosen.error = static_cast<int>(error);
     return entry.empty();
   }
   return false;
 }
 
-// Read once, on the first call the seam stands in front of.
-Plan& plan() {
-  static Plan chosen;
-  static const bool read = [] {
-    const std::string_view setting = platform::environmentValue(kSettingName).value_or("");
-    if (setting.empty()) return true;
-    for (std::string_view rest = setting;;) {
+Plan thePlan;
+enum class PlanState { Unread, Reading, Read };
+std::atomic<PlanState> planState{PlanState::Unread};
+
+// Read once, on the first call the seam stands in front of: that may come
+// before the program's own start (the C run-time's start-up allocates), so
+// no guarded static is used, whose guard may itself allocate. The calls the
+// reading itself makes are not counted.
+Plan* plan() {
+  PlanState state = planState.load();
+  if (state == PlanState::Read) return &thePlan;
+  if (state == PlanState::Reading || !planState.compare_exchange_strong(state, PlanState::Reading)) return nullptr;
+  const char* setting = std::getenv(kSettingName);
+  if (setting != nullptr) {
+    for (std::string_view rest = setting; !rest.empty();) {
       const std::size_t comma = rest.find(',');
-      if (!readEntry(rest.substr(0, comma), chosen)) unreadable(setting);
+      if (!readEntry(rest.substr(0, comma), thePlan)) unreadable(setting);
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
+      if (rest.empty()) unreadable(setting);
     }
-    return true;
-  }();
-  static_cast<void>(read);
-  return chosen;
+  }
+  planState.store(PlanState::Read);
+  return &thePlan;
+}
+
+// A call made while the plan is being read: counted by nobody.
+ChosenCall uncounted;
+
+ChosenCall& chosenFor(Call call) {
+  Plan* chosen = plan();
+  return chosen != nullptr ? chosen->byCall[static_cast<std::size_t>(call)] : uncounted;
 }
 
 }  // namespace
 
 std::optional<int> refusal(Call call) {
-  ChosenCall& chosen = plan().byCall[static_cast<std::size_t>(call)];
-  if (chosen.at == 0) return std::nullopt;
-  const long number = chosen.calls.fetch_add(1) + 1;
-  if (number == chosen.at || (chosen.andLater && number > chosen.at)) return chosen.error;
-  return std::nullopt;
+  ChosenCall& chosen = chosenFor(call);
+  if (!chosen.strikes()) return std::nullopt;
+  return static_cast<int>(chosen.value);
+}
+
+WriteFate nextWrite() {
+  WriteFate fate;
+  // Each kind counts the call, whichever of them chooses it.
+  const bool refused = chosenFor(Call::Write).strikes();
+  const bool shortened = chosenFor(Call::ShortWrite).strikes();
+  const bool held = chosenFor(Call::HoldWrite).strikes();
+  if (refused) fate.refusedWith = static_cast<int>(chosenFor(Call::Write).value);
+  if (shortened) fate.takesOnly = static_cast<std::size_t>(chosenFor(Call::ShortWrite).value);
+  if (held) fate.hold = chosenFor(Call::HoldWrite).hold;
+  return fate;
+}
+
+CutFate nextCut() {
+  CutFate fate;
+  const bool refused = chosenFor(Call::Cut).strikes();
+  const bool held = chosenFor(Call::HoldCut).strikes();
+  if (refused) fate.refusedWith = static_cast<int>(chosenFor(Call::Cut).value);
+  if (held) fate.hold = chosenFor(Call::HoldCut).hold;
+  return fate;
+}
+
+bool refusesMemory(std::size_t bytes) {
+  const Plan* chosen = plan();
+  if (chosen == nullptr) return false;
+  const bool counted = chosenFor(Call::Memory).strikes();
+  for (std::size_t i = 0; i < chosen->refusedSizeCount; ++i) {
+    if (chosen->refusedSizes[i] == bytes) return true;
+  }
+  return counted;
 }
 
 }  // namespace zeph::seam

@@ -1,4 +1,6 @@
-// Runs of the converter with the test-only fault library preloaded.
+// Runs of the converter with the test-only fault library preloaded: left for
+// the console-event tests alone, until they take the fault seam of the test
+// build (fault_seam.h), which does all the library does.
 #pragma once
 
 #include <string>

@@ -1,8 +1,10 @@
-// Runs of the test build of the converter, zeph2morva_faulty, whose platform
-// calls refuse as the test chooses (tests/seam/fault_plan.h): the same
-// program as the shipped one but for that seam, on Linux and on Windows.
+// Runs of the test build of the converter, zeph2morva_faulty: the shipped
+// program's objects with the fault seam in front of their system calls
+// (tests/seam/fault_plan.h), on Linux and on Windows.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,26 +15,32 @@
 
 namespace zeph::testing {
 
-// One refused call: the `at`-th call of the kind ("open", "full-name",
-// "read", "write", "cut", "close", "memory", "thread", "stack-walk",
-// "standard-error"), and every later one too when `andLater`.
+// One entry of the seam's plan, "KIND:N[+][:VALUE]".
 struct SeamFault {
-  std::string_view call;
-  int at = 1;
-  bool andLater = false;
-  std::optional<SystemError> error;  // none for a kind that reports no error
+  std::string entry;
 };
 
-inline SeamFault refuse(std::string_view call, int at, std::optional<SystemError> error = std::nullopt) {
-  return {call, at, false, error};
-}
-inline SeamFault refuseFrom(std::string_view call, int at, std::optional<SystemError> error = std::nullopt) {
-  return {call, at, true, error};
-}
+// The `at`-th call of the kind ("open", "full-name", "read", "write", "cut",
+// "close", "memory", "thread", "stack-walk", "standard-error") refused, with
+// the system error for a kind that reports one; from `at` on, every later
+// call too.
+SeamFault refuse(std::string_view call, int at, std::optional<SystemError> error = std::nullopt);
+SeamFault refuseFrom(std::string_view call, int at, std::optional<SystemError> error = std::nullopt);
+// The `at`-th write to a file takes only its first `bytes` bytes.
+SeamFault shortWrite(int at, std::size_t bytes);
+// Every allocation of exactly `bytes` bytes refused.
+SeamFault refuseMemoryOf(std::size_t bytes);
 
 std::string faultyConverterPath();
 
-// Options for a run of the test build with the given refusals.
+// Options for a run of the test build with the given plan.
 RunOptions withSeamFaults(const std::vector<SeamFault>& faults);
+
+// Asks the seam of the run for its notes, into `file` (ZEPH_SEAM_NOTES).
+void takeSeamNotes(RunOptions& options, const std::filesystem::path& file);
+
+// What the notes say of one kind of call ("standard-error", "close", ...),
+// one entry a line, in their order; empty when there are none.
+std::string seamNotesOf(const std::filesystem::path& file, std::string_view kind);
 
 }  // namespace zeph::testing

@@ -1,0 +1,423 @@
+// The fault seam on Linux: stand-ins for the C library's calls that the
+// program's objects make, put in their place by the linker (each named call
+// X is linked with --wrap=X, so the program's own call of X comes here as
+// __wrap_X, and __real_X is the C library's). The program's objects are the
+// shipped ones, unchanged; a call that is not chosen goes straight through,
+// so that the rest of the program sees only what the system itself could
+// have answered. The calls the seam makes for itself go to __real_X.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "seam/fault_plan.h"
+
+extern "C" {
+int __real_open(const char* path, int flags, ...);
+int __real_open64(const char* path, int flags, ...);
+ssize_t __real_read(int fd, void* into, size_t count);
+ssize_t __real_write(int fd, const void* bytes, size_t count);
+ssize_t __real_pwrite(int fd, const void* bytes, size_t count, off_t offset);
+ssize_t __real_pwrite64(int fd, const void* bytes, size_t count, off_t offset);
+long __real_syscall(long number, ...);
+int __real_ftruncate(int fd, off_t length);
+int __real_close(int fd);
+char* __real_getcwd(char* into, size_t size);
+void* __real_mmap(void* address, size_t size, int protection, int flags, int fd, off_t offset);
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* block, size_t size);
+int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument);
+int __real_backtrace(void** addresses, int size);
+int __real_sigwait(const sigset_t* set, int* signal);
+int __real_sigaction(int signal, const struct sigaction* action, struct sigaction* former);
+}
+
+namespace zeph::seam {
+namespace {
+
+bool isStandardStream(int fd) { return fd >= 0 && fd <= STDERR_FILENO; }
+
+// --- Notes ------------------------------------------------------------------
+
+// The notes file, opened on the first note; -1 when none is asked for.
+int notesFile() {
+  static const int file = [] {
+    const char* path = std::getenv("ZEPH_SEAM_NOTES");
+    if (path == nullptr || *path == '\0') return -1;
+    return __real_open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  }();
+  return file;
+}
+
+// One line "KIND WHAT", in one write, so that lines from a signal handler
+// and the program never mix. Safe in a signal handler once the file is open.
+void note(std::string_view kind, std::string_view what) {
+  const int file = notesFile();
+  if (file < 0) return;
+  char line[512];
+  const std::size_t kindLength = std::min(kind.size(), std::size_t{64});
+  const std::size_t whatLength = std::min(what.size(), sizeof line - kindLength - 2);
+  std::memcpy(line, kind.data(), kindLength);
+  line[kindLength] = ' ';
+  std::memcpy(line + kindLength + 1, what.data(), whatLength);
+  line[kindLength + 1 + whatLength] = '\n';
+  __real_write(file, line, kindLength + whatLength + 2);
+}
+
+std::string_view decimal(std::size_t number, char (&digits)[24]) {
+  std::size_t first = sizeof digits;
+  do {
+    digits[--first] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  return {digits + first, sizeof digits - first};
+}
+
+void noteClose(int fd) {
+  if (notesFile() < 0) return;
+  char digits[24];
+  char link[48] = "/proc/self/fd/";
+  const std::string_view number = decimal(static_cast<std::size_t>(fd), digits);
+  std::memcpy(link + std::strlen(link), number.data(), number.size());
+  char name[4096];
+  const ssize_t length = readlink(link, name, sizeof name);
+  if (length <= 0) return;
+  const std::string_view full(name, static_cast<std::size_t>(length));
+  note("close", full.substr(full.find_last_of('/') + 1));
+}
+
+// --- Held calls and console events ------------------------------------------
+
+// Writes and cuts of files under way, for the notes of events.
+std::atomic<int> callsInProgress{0};
+// A console-event signal taken while a call is held: by the seam's handler in
+// front of the program's, or by a thread that waits for events.
+std::atomic<bool> eventTaken{false};
+// How long a held call waits for its event at most, so that a test whose
+// event never comes fails rather than hangs.
+constexpr long kLongestWaitForEvent = 30000;
+
+class InProgress {
+ public:
+  InProgress() { callsInProgress.fetch_add(1); }
+  ~InProgress() { callsInProgress.fetch_sub(1); }
+  InProgress(const InProgress&) = delete;
+  InProgress& operator=(const InProgress&) = delete;
+};
+
+// Sleeps a millisecond; true when a signal handler broke the sleep off.
+bool sleptInterrupted() {
+  timespec millisecond{0, 1000000};
+  return nanosleep(&millisecond, nullptr) != 0 && errno == EINTR;
+}
+
+void sleepThrough(long milliseconds) {
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+// Waits for the event: a signal that interrupts the sleep (its handler ran
+// on this thread), or one taken by a thread that waits for events; then
+// the hold's milliseconds more.
+void waitForEvent(std::string_view kind, const Hold& hold) {
+  eventTaken.store(false);
+  note(kind, "held");
+  bool event = false;
+  for (long waited = 0; !event && waited < kLongestWaitForEvent; ++waited) {
+    event = sleptInterrupted() || eventTaken.load();
+  }
+  if (event) note(kind, "event");
+  sleepThrough(hold.milliseconds);
+}
+
+bool isEventSignal(int signal) { return signal == SIGINT || signal == SIGQUIT || signal == SIGHUP; }
+
+// Once, when the program first sets a handler for its events or waits for them.
+void noteEventsReady() {
+  static std::atomic<bool> notedBefore{false};
+  if (!notedBefore.exchange(true)) note("events", "ready");
+}
+
+void noteEvent() { note("event", callsInProgress.load() > 0 ? "during a write" : "between writes"); }
+
+// The program's own handler of each console-event signal, called by the
+// seam's handler after its note.
+struct sigaction programsActions[NSIG];
+
+void onEventSignal(int signal, siginfo_t* info, void* context) {
+  const int kept = errno;
+  noteEvent();
+  // Between two sleeps of a held call's wait, the signal breaks none off.
+  eventTaken.store(true);
+  errno = kept;
+  const struct sigaction& program = programsActions[signal];
+  if ((program.sa_flags & SA_SIGINFO) != 0) {
+    program.sa_sigaction(signal, info, context);
+  } else if (program.sa_handler != SIG_DFL && program.sa_handler != SIG_IGN) {
+    program.sa_handler(signal);
+  }
+}
+
+// --- Writes ----------------------------------------------------------------
+
+// One pass of the raw call the program made, with its bytes and place.
+struct WritePass {
+  enum class Through { Write, Pwrite, Pwrite64, Syscall } through;
+  int fd;
+  off_t offset;
+
+  ssize_t operator()(const char* bytes, std::size_t count, std::size_t skipped) const {
+    const off_t at = offset + static_cast<off_t>(skipped);
+    switch (through) {
+      case Through::Write:
+        return __real_write(fd, bytes, count);
+      case Through::Pwrite:
+        return __real_pwrite(fd, bytes, count, at);
+      case Through::Pwrite64:
+        return __real_pwrite64(fd, bytes, count, at);
+      case Through::Syscall:
+        return __real_syscall(SYS_pwrite64, fd, bytes, count, at);
+    }
+    return -1;
+  }
+};
+
+ssize_t refuseWith(int error) {
+  errno = error;
+  return -1;
+}
+
+ssize_t heldWrite(const WritePass& pass, const char* bytes, std::size_t count, const Hold& hold) {
+  // The system breaks off with EINTR only a write that has written nothing.
+  const bool interrupted = hold.end == HoldEnd::Refused && hold.error == EINTR;
+  const std::size_t half = interrupted ? 0 : count / 2;
+  ssize_t first = 0;
+  if (half > 0) {
+    first = pass(bytes, half, 0);
+    if (first != static_cast<ssize_t>(half)) return first;
+  }
+  waitForEvent("write", hold);
+  switch (hold.end) {
+    case HoldEnd::Short:
+      note("write", "short");
+      return first;
+    case HoldEnd::Refused:
+      note("write", "refused");
+      return refuseWith(hold.error);
+    case HoldEnd::Finished:
+      break;
+  }
+  const ssize_t rest = pass(bytes + half, count - half, half);
+  note("write", "released");
+  return rest < 0 ? first : first + rest;
+}
+
+ssize_t fileWrite(const WritePass& pass, const void* bytes, std::size_t count) {
+  const InProgress underWay;
+  const WriteFate fate = nextWrite();
+  if (fate.refusedWith) return refuseWith(*fate.refusedWith);
+  if (fate.takesOnly && *fate.takesOnly < count) count = *fate.takesOnly;
+  if (fate.hold) return heldWrite(pass, static_cast<const char*>(bytes), count, *fate.hold);
+  return pass(static_cast<const char*>(bytes), count, 0);
+}
+
+}  // namespace
+}  // namespace zeph::seam
+
+using namespace zeph::seam;
+
+extern "C" {
+
+// The mode is there only when a file may be created.
+int __wrap_open(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+  va_end(rest);
+  if (const auto error = refusal(Call::Open)) return static_cast<int>(refuseWith(*error));
+  return __real_open(path, flags, mode);
+}
+
+int __wrap_open64(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+  va_end(rest);
+  if (const auto error = refusal(Call::Open)) return static_cast<int>(refuseWith(*error));
+  return __real_open64(path, flags, mode);
+}
+
+ssize_t __wrap_read(int fd, void* into, size_t count) {
+  if (!isStandardStream(fd)) {
+    if (const auto error = refusal(Call::Read)) return refuseWith(*error);
+  }
+  return __real_read(fd, into, count);
+}
+
+ssize_t __wrap_write(int fd, const void* bytes, size_t count) {
+  if (fd == STDERR_FILENO) {
+    char digits[24];
+    note("standard-error", decimal(count, digits));
+    // The text goes nowhere, as to a reader that is gone.
+    if (refusal(Call::StandardError)) return refuseWith(EPIPE);
+  }
+  if (isStandardStream(fd)) return __real_write(fd, bytes, count);
+  return fileWrite({WritePass::Through::Write, fd, 0}, bytes, count);
+}
+
+ssize_t __wrap_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+  if (isStandardStream(fd)) return __real_pwrite(fd, bytes, count, offset);
+  return fileWrite({WritePass::Through::Pwrite, fd, offset}, bytes, count);
+}
+
+ssize_t __wrap_pwrite64(int fd, const void* bytes, size_t count, off_t offset) {
+  if (isStandardStream(fd)) return __real_pwrite64(fd, bytes, count, offset);
+  return fileWrite({WritePass::Through::Pwrite64, fd, offset}, bytes, count);
+}
+
+// The positional write made straight through the system is a write like
+// any other; every other request goes through untouched.
+long __wrap_syscall(long number, ...) {
+  long a[6];
+  va_list rest;
+  va_start(rest, number);
+  for (long& argument : a) argument = va_arg(rest, long);
+  va_end(rest);
+  if (number == SYS_pwrite64 && !isStandardStream(static_cast<int>(a[0]))) {
+    return fileWrite({WritePass::Through::Syscall, static_cast<int>(a[0]), static_cast<off_t>(a[3])},
+                     reinterpret_cast<const void*>(a[1]), static_cast<std::size_t>(a[2]));
+  }
+  return __real_syscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+int __wrap_ftruncate(int fd, off_t length) {
+  const InProgress underWay;
+  const CutFate fate = nextCut();
+  if (fate.refusedWith) return static_cast<int>(refuseWith(*fate.refusedWith));
+  if (fate.hold) {
+    waitForEvent("cut", *fate.hold);
+    if (fate.hold->end == HoldEnd::Refused) {
+      note("cut", "refused");
+      return static_cast<int>(refuseWith(fate.hold->error));
+    }
+    const int result = __real_ftruncate(fd, length);
+    note("cut", "released");
+    return result;
+  }
+  return __real_ftruncate(fd, length);
+}
+
+int __wrap_close(int fd) {
+  if (isStandardStream(fd)) return __real_close(fd);
+  noteClose(fd);
+  const auto error = refusal(Call::Close);
+  const int closed = __real_close(fd);
+  if (error) return static_cast<int>(refuseWith(*error));
+  return closed;
+}
+
+char* __wrap_getcwd(char* into, size_t size) {
+  // The folder is gone, as a removed working folder is.
+  if (refusal(Call::FullName)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return __real_getcwd(into, size);
+}
+
+// Mappings of fresh memory are allocations; mappings of files are not.
+void* __wrap_mmap(void* address, size_t size, int protection, int flags, int fd, off_t offset) {
+  if ((flags & MAP_ANONYMOUS) != 0 && refusesMemory(size)) {
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
+  return __real_mmap(address, size, protection, flags, fd, offset);
+}
+
+void* __wrap_malloc(size_t size) {
+  if (refusesMemory(size)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __real_malloc(size);
+}
+
+void* __wrap_calloc(size_t count, size_t size) {
+  if (refusesMemory(count * size)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __real_calloc(count, size);
+}
+
+void* __wrap_realloc(void* block, size_t size) {
+  if (refusesMemory(size)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __real_realloc(block, size);
+}
+
+int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                          void* argument) {
+  // As for a user at the limit of processes.
+  if (refusal(Call::Thread)) return EAGAIN;
+  return __real_pthread_create(thread, attributes, start, argument);
+}
+
+int __wrap_backtrace(void** addresses, int size) {
+  if (refusal(Call::StackWalk)) return 0;
+  return __real_backtrace(addresses, size);
+}
+
+// A thread that waits for the console-event signals.
+int __wrap_sigwait(const sigset_t* set, int* signal) {
+  noteEventsReady();
+  const int result = __real_sigwait(set, signal);
+  if (result == 0) {
+    noteEvent();
+    eventTaken.store(true);
+  }
+  return result;
+}
+
+// A handler the program sets for a console-event signal runs behind the
+// seam's own, which notes the event first; what the program asks about the
+// signal's action it is told as it set it.
+int __wrap_sigaction(int signal, const struct sigaction* action, struct sigaction* former) {
+  if (!isEventSignal(signal)) return __real_sigaction(signal, action, former);
+  struct sigaction program = programsActions[signal];
+  struct sigaction system {};
+  const int result = __real_sigaction(signal, nullptr, &system);
+  if (result != 0) return result;
+  const bool seamsOwn = (system.sa_flags & SA_SIGINFO) != 0 && system.sa_sigaction == &onEventSignal;
+  if (former != nullptr) *former = seamsOwn ? program : system;
+  if (action == nullptr) return 0;
+  const bool handled = (action->sa_flags & SA_SIGINFO) != 0 ||
+                       (action->sa_handler != SIG_DFL && action->sa_handler != SIG_IGN);
+  if (!handled) return __real_sigaction(signal, action, nullptr);
+  programsActions[signal] = *action;
+  struct sigaction seams = *action;
+  seams.sa_flags |= SA_SIGINFO;
+  seams.sa_sigaction = &onEventSignal;
+  if (__real_sigaction(signal, &seams, nullptr) != 0) return -1;
+  noteEventsReady();
+  return 0;
+}
+
+}  // extern "C"
