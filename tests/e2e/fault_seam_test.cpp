@@ -139,9 +139,9 @@ std::vector<SeamCase> cases() {
        std::string(kGoodTarget)},
 
       // --- The process itself --------------------------------------------------
-      // No thread for console events: the run stops before it opens anything.
-      {"NoThreadForConsoleEvents", On::Both, {refuse("thread", 1)}, kTwoLines, std::nullopt,
-       [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); }, 41, std::nullopt},
+      // The console events cannot be set up: the run converts all the same.
+      {"NoConsoleEventsStillConverts", On::Both, {refuse("thread", 1)}, kTwoLines, std::nullopt,
+       [](const TempDir&) { return std::string(); }, 0, kTwoTargetLines},
       // Without a walk of the stack, the message line comes without its
       // traceback block.
       {"NoStackWalk", On::Both, {refuse("stack-walk", 1)}, unreadable, std::nullopt,

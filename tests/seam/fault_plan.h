@@ -24,7 +24,7 @@ enum class Call {
   FullName,       // fullPathName: the fixed name serves
   Read,           // readBlock
   Write,          // writeBytes
-  Cut,            // cutAtPlace
+  Cut,            // truncateAt
   Close,          // closeFile: the file is released all the same
   Memory,         // takeMemory
   Thread,         // startConsoleEvents

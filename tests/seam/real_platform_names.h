@@ -14,7 +14,7 @@
 #define openOrCreateForReading realOpenOrCreateForReading
 #define readBlock realReadBlock
 #define writeBytes realWriteBytes
-#define cutAtPlace realCutAtPlace
+#define truncateAt realTruncateAt
 #define closeFile realCloseFile
 #define takeMemory realTakeMemory
 #define startConsoleEvents realStartConsoleEvents
@@ -29,7 +29,7 @@
 #undef openOrCreateForReading
 #undef readBlock
 #undef writeBytes
-#undef cutAtPlace
+#undef truncateAt
 #undef closeFile
 #undef takeMemory
 #undef startConsoleEvents

@@ -65,14 +65,14 @@ ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity) {
   return realReadBlock(file, into, capacity);
 }
 
-int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place) {
+int writeBytes(FileHandle file, const char* bytes, std::size_t count, FileOffset& offset) {
   if (const auto error = refusal(Call::Write)) return *error;
-  return realWriteBytes(file, bytes, count, place);
+  return realWriteBytes(file, bytes, count, offset);
 }
 
-int cutAtPlace(FileHandle file, const WritePlace& place) {
+int truncateAt(FileHandle file, const FileOffset& offset) {
   if (const auto error = refusal(Call::Cut)) return *error;
-  return realCutAtPlace(file, place);
+  return realTruncateAt(file, offset);
 }
 
 int closeFile(FileHandle file) {
