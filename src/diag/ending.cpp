@@ -34,16 +34,12 @@ thread_local bool endingOnThisThread = false;
 // reads it.
 bool targetWriteInProgress = false;
 
-// Called where the system takes an event on a thread of its own (Windows).
-void endOnEventThread(int event);
-
 // The event's line, the files closed, then the end: control-C ends the
 // process as the interruption it is, never with the status 0 of a finished
 // run; the other two exit with the event number as status. The target is
 // closed only once no write of it is in progress, or passed over at the
 // bound.
 [[noreturn]] void endAsEvent(int event) {
-  if (event < 0 || event >= static_cast<int>(std::size(kEventNames))) event = kControlC;
   showNotice(codes::kConsoleEvent, 0, kEventNames[event]);
   if (!platform::lockTargetWritesBy(platform::eventRecordedAt() + platform::kEndingWaitBound)) {
     targetPassedOver = true;
@@ -53,6 +49,7 @@ void endOnEventThread(int event);
   platform::endProcess(static_cast<std::uint32_t>(event));
 }
 
+// Called where the system takes an event on a thread of its own (Windows).
 void endOnEventThread(int event) {
   if (event < 0 || event >= static_cast<int>(std::size(kEventNames))) return;
   // The first ending stands: a second event, or one during a failure or the
@@ -101,8 +98,9 @@ void passOverTheTarget() {
   targetPassedOver = true;
   beginEnding();
   // Not reached: a write is passed over only after an event, which
-  // beginEnding has just ended the process for.
-  endAsEvent(platform::recordedEvent());
+  // beginEnding has just ended the process for. Should it be, the run is
+  // still ended as an interrupted one, never as a finished one.
+  platform::endAsInterrupted();
 }
 
 TargetWrite::TargetWrite() {
