@@ -1,9 +1,6 @@
 #include "cli/command_line.h"
 #include "convert/conversion_run.h"
-#include "diag/condition_code.h"
-#include "diag/console_events.h"
-#include "diag/diagnostic.h"
-#include "platform/console_events.h"
+#include "diag/ending.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +11,7 @@ int main(int argc, char** argv) {
   if (const auto request = zeph::cli::requestOf(argc, argv); request != zeph::cli::Request::Convert) {
     return zeph::cli::answer(request);
   }
-  if (!zeph::platform::startConsoleEvents(&zeph::diag::handleConsoleEvent)) {
-    zeph::diag::endWithFailure(zeph::diag::codes::kNoMemory, 0, {});
-  }
+  zeph::diag::startConsoleEvents();
   zeph::platform::quietFloatingPoint();
   zeph::convert::runConversion();
 }

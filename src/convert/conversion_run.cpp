@@ -4,7 +4,7 @@
 #include "convert/record_mapping.h"
 #include "convert/source_reader.h"
 #include "convert/target_writer.h"
-#include "diag/termination.h"
+#include "diag/ending.h"
 #include "formats/target_line.h"
 
 namespace zeph::convert {
@@ -15,7 +15,6 @@ void writeConvertedLine(TargetFile& target, const formats::SourceRecord& record)
 }
 
 void runConversion() {
-  diag::setFileCloser(&closeAllFiles);
   SourceFile& source = openSourceFile();
   TargetFile& target = openTargetFile();
 

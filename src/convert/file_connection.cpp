@@ -5,17 +5,17 @@
 
 #include "convert/open_refusal.h"
 #include "diag/diagnostic.h"
-#include "diag/ending_claim.h"
+#include "diag/ending.h"
 
 namespace zeph::convert {
 namespace {
 
 // A connection built in place at start-up and never destroyed. The process
 // ends only through diag's ending, never by returning from main, and up to
-// its last instruction the event thread may release the files: nothing may
-// be torn down under it. Not destroyed, the connections also register
-// nothing to run at exit, which costs a binding of the C library's
-// registration routine at every start.
+// its last instruction the ending may close the files (on Windows from a
+// thread of the system's): nothing may be torn down under it. Not
+// destroyed, the connections also register nothing to run at exit, which
+// costs a binding of the C library's registration routine at every start.
 template <typename Connection>
 class NeverDestroyed {
  public:
@@ -31,17 +31,8 @@ NeverDestroyed<TargetFile> targetStorage;
 SourceFile& source = *sourceStorage;
 TargetFile& target = *targetStorage;
 
-// How each connection is released while another thread has a read or write
-// of it in progress.
-struct Release {
-  FileConnection* connection;
-  diag::WorkInProgress inProgress;
-};
-// The connections in the order they are opened and released, which is also
-// increasing unit order.
-const std::array<Release, 2> kReleases = {{{&source, diag::WorkInProgress::PassedOver},
-                                            {&target, diag::WorkInProgress::WaitedFor}}};
-std::atomic<bool> filesClosed{false};
+// How the run uses a file it connects.
+enum class Use { Read, ReadAndWrite };
 
 using diag::callerOfThisEntry;
 
@@ -52,9 +43,8 @@ using diag::callerOfThisEntry;
   std::array<char, platform::kLongestFullName + 1> name;
   const std::size_t nameLength = connection.name.copy(name.data(), name.size());
   const int unit = connection.unit;
-  // The call that failed is over: an ending already under way on another
-  // thread may close the file now rather than wait for it.
-  diag::giveBackAndClaimEndingOrPark(connection.busy);
+  // An event that came first is the ending, with no line of this failure's.
+  diag::beginEnding();
 
   if (error != nullptr) diag::showSystemError(error->code);
   diag::endWithFailure(failure, unit, {name.data(), nameLength}, site);
@@ -65,55 +55,40 @@ using diag::callerOfThisEntry;
 [[noreturn, gnu::noinline]] void reportRefusedOpen(FileConnection& connection, const platform::OpenOutcome& outcome) {
   const RefusalDiagnostic refused = diagnosticForRefusal(outcome.refusal);
   const SystemError error{outcome.systemError};
-  const bool showsError = refused.showsSystemText && error.code != 0;
+  const bool showsError = refused.systemText == SystemText::Shown && error.code != 0;
   endWithFileFailure(callerOfThisEntry(), refused.failure, connection, showsError ? &error : nullptr);
 }
 
-// Connects the file under the unit; opens it for writing too unless the run
-// only reads it. Always inlined, so that a refusal's traceback begins at the
+// Connects the file under the unit, for its use, and hands it to the ending
+// to close. Always inlined, so that a refusal's traceback begins at the
 // routine that opens the source or the target.
-[[gnu::always_inline]] inline void connect(FileConnection& connection, int unit, std::string_view fixedName,
-                                           bool onlyRead) {
+[[gnu::always_inline]] inline void connect(FileConnection& connection, diag::HeldFile role, int unit,
+                                           std::string_view fixedName, Use use) {
   connection.unit = unit;
   connection.name = platform::fullPathName(fixedName, connection.nameBuffer);
 
   const char* const name = connection.nameBuffer.data();
   const platform::OpenOutcome outcome =
-      onlyRead ? platform::openOrCreateForReading(name) : platform::openOrCreate(name);
+      use == Use::Read ? platform::openOrCreateForReading(name) : platform::openOrCreate(name);
   connection.readOnly = outcome.readOnly;
   if (outcome.refusal != platform::OpenRefusal::None) reportRefusedOpen(connection, outcome);
   connection.file = outcome.file;
-  connection.open.store(true);
+  connection.open = true;
+  diag::holdFile(role, connection.file, unit, connection.name);
 }
 
 }  // namespace
 
 SourceFile& openSourceFile() {
-  assert(!source.open.load() && !target.open.load());
-  diag::settleBusyMarks();
-  connect(source, kSourceUnit, kSourceFileName, true);
+  assert(!source.open && !target.open);
+  connect(source, diag::HeldFile::Source, kSourceUnit, kSourceFileName, Use::Read);
   return source;
 }
 
 TargetFile& openTargetFile() {
-  assert(source.open.load() && !target.open.load());
-  connect(target, kTargetUnit, kTargetFileName, false);
+  assert(source.open && !target.open);
+  connect(target, diag::HeldFile::Target, kTargetUnit, kTargetFileName, Use::ReadAndWrite);
   return target;
-}
-
-void closeAllFiles() {
-  if (filesClosed.exchange(true)) return;
-  diag::MarkTakeover takeover;
-  for (const Release& release : kReleases) {
-    FileConnection& connection = *release.connection;
-    if (!connection.open.load()) continue;
-    // A read or write still in progress keeps its file until the process ends.
-    if (!takeover.take(connection.busy, release.inProgress)) continue;
-    connection.open.store(false);
-    if (platform::closeFile(connection.file) != 0) {
-      diag::endWithFailure(diag::codes::kCloseError, connection.unit, connection.name);
-    }
-  }
 }
 
 void reportFileFailure(const diag::Failure& failure, FileConnection& connection) {

@@ -3,12 +3,10 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <string_view>
 
 #include "diag/condition_code.h"
-#include "diag/ending_claim.h"
 #include "diag/traceback.h"
 #include "formats/line_buffer.h"
 #include "formats/source_line.h"
@@ -18,22 +16,19 @@
 
 namespace zeph::convert {
 
-// The source's lines are cut in one block taken straight from the system at
-// the first read; it never grows, whatever a line's length.
+// The source's lines are cut in one block taken once, at the first read, from
+// the platform's memory; it never grows, whatever a line's length.
 inline constexpr formats::BufferMemory kSystemMemory = {&platform::takeMemory, &platform::giveBackMemory};
 
-// What every file of the run has: its unit, its name, its handle and the
-// mark that keeps a read or a write and the release apart.
+// What every file of the run has: its unit, its name and its handle. The
+// ending closes it (diag::holdFile).
 struct FileConnection {
   int unit = 0;
   std::array<char, platform::kLongestFullName + 1> nameBuffer{};
   std::string_view name;  // full name as opened and as shown in diagnostics
   platform::FileHandle file = platform::kNoFile;
-  std::atomic<bool> open{false};
+  bool open = false;
   bool readOnly = false;  // only the read-only fall-back succeeded
-  // Held by a read or a write for its whole duration; taken by the release,
-  // after which no read or write of the connection starts.
-  diag::BusyMark busy;
 };
 
 // Of a line, only the columns the source layout reads are ever looked at,
@@ -52,8 +47,8 @@ struct SourceFile : FileConnection {
 
 // The target (unit 58): where its next line goes and is assembled.
 struct TargetFile : FileConnection {
-  platform::WritePlace place;
-  bool cutPending = true;  // the first line written ends the file
+  platform::FileOffset offset;
+  bool truncatePending = true;  // the first line written ends the file
   formats::TargetLine line{};
 };
 
@@ -63,19 +58,12 @@ inline constexpr std::string_view kSourceFileName = "ZEPH-data-A-sept08.txt";
 inline constexpr std::string_view kTargetFileName = "out-MORVA-A-sept08.txt";
 
 // Connect the source and the target, creating each when missing, never
-// cutting it. A refusal ends the process with its diagnostic. Each is opened
-// once, the source first. Never inlined, in any build: the traceback of a
-// refused open begins at the one that met it.
+// truncating it, and hand each to the ending to close. A refusal ends the
+// process with its diagnostic. Each is opened once, the source first. Never
+// inlined, in any build: the traceback of a refused open begins at the one
+// that met it.
 [[gnu::noinline]] SourceFile& openSourceFile();
 [[gnu::noinline]] TargetFile& openTargetFile();
-
-// Releases every open connection, source before target. A target write in
-// progress on another thread (for the first line, the write and its cut) is
-// waited for, bounded; a connection still busy then, or busy with a read, is
-// passed over. Acts once per process, on the thread that holds the ending;
-// later calls do nothing.
-// Never inlined, in any build: the traceback of a refused close begins here.
-[[gnu::noinline]] void closeAllFiles();
 
 // The system's own code for why it refused a call on a file.
 struct SystemError {

@@ -6,11 +6,13 @@
 
 namespace zeph::convert {
 
+// Whether the system's own text for the reason goes before the diagnostic:
+// only for a reason the program has no words of its own for.
+enum class SystemText { LeftOut, Shown };
+
 struct RefusalDiagnostic {
   diag::Failure failure;
-  // Whether the system's own text for the reason goes before the diagnostic:
-  // only for a reason the program has no words of its own for.
-  bool showsSystemText = false;
+  SystemText systemText = SystemText::LeftOut;
 };
 
 // The diagnostic for each reason the system can give for refusing an open.
@@ -19,8 +21,8 @@ struct RefusalDiagnostic {
 constexpr RefusalDiagnostic diagnosticForRefusal(platform::OpenRefusal refusal) {
   using platform::OpenRefusal;
   namespace codes = diag::codes;
-  constexpr bool kOwnWords = false;
-  constexpr bool kSystemText = true;
+  constexpr SystemText kOwnWords = SystemText::LeftOut;
+  constexpr SystemText kSystemText = SystemText::Shown;
   switch (refusal) {
     case OpenRefusal::NotFound:      return {codes::kFileNotFound, kOwnWords};
     case OpenRefusal::TooManyOpen:   return {codes::kOpenFailure, kOwnWords};

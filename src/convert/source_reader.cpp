@@ -2,7 +2,7 @@
 
 #include "convert/record_mapping.h"
 #include "diag/source_location.h"
-#include "diag/ending_claim.h"
+#include "diag/ending.h"
 #include "formats/everyday_line.h"
 #include "formats/source_line.h"
 
@@ -28,6 +28,10 @@ std::optional<std::string_view> readUntilLine(SourceFile& source) {
     }
     const std::span<char> room = pending.freeSpace();
     const platform::ReadOutcome read = platform::readBlock(source.file, room.data(), room.size());
+    // A safe point, before the read's outcome is looked at: an event ends
+    // the run here, however many lines are dropped or long before the next
+    // target line.
+    diag::endHereIfAnEventCame();
     if (read.systemError != 0) reportFileFailure(diag::codes::kReadError, source, SystemError{read.systemError});
     if (read.count == 0) source.endOfFileRead = true;
     pending.commit(read.count);
@@ -37,7 +41,8 @@ std::optional<std::string_view> readUntilLine(SourceFile& source) {
 
 void reportUnreadableField(SourceFile& source, std::string_view line) {
   const diag::FailureSite site = diag::callerOfThisEntry();
-  diag::claimEndingOrPark();
+  // An event that came first is the ending, with no line of this failure's.
+  diag::beginEnding();
   if (diag::locationRequested()) {
     if (const auto field = formats::locateUnreadableField(line)) {
       diag::showSourceLocation(source.linesRead, field->firstColumn, field->lastColumn(), field->text());
@@ -48,7 +53,6 @@ void reportUnreadableField(SourceFile& source, std::string_view line) {
 
 LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record) {
   if (source.atEnd) return LineRead::EndOfFile;
-  const diag::BusyHold hold(source.busy);
   for (;;) {
     std::optional<std::string_view> line = source.pending.takeLine();
     if (!line) line = readUntilLine(source);

@@ -17,9 +17,7 @@ enum class LineRead {
 
 // Reads the source up to its next line that the drop rules keep, and
 // returns with that line's record complete, or at the end of the file. The
-// lines dropped on the way are read and checked in the same call, under the
-// one busy hold: the source's mark is a read's, which the ending passes
-// over at once, so holding it across them keeps nothing waiting. A line of
+// lines dropped on the way are read and checked in the same call. A line of
 // the everyday shape is read whole, any other by the field readers. Every
 // failure ends the process inside the call. Never inlined, in any build:
 // the traceback of an unreadable field begins here.
@@ -30,7 +28,8 @@ enum class LineRead {
 // source until the bytes held hold a whole line or the file ends. Called by
 // readSourceLine when no whole line is held, once per block of the file; a
 // routine of its own, kept out of the way of the line that is already held,
-// and the first routine in the traceback of a refused read.
+// and the first routine in the traceback of a refused read. After every
+// block read it is a safe point: an event recorded by then ends the run.
 [[gnu::noinline]] std::optional<std::string_view> readUntilLine(SourceFile& source);
 
 // Ends the process with the input conversion error for the line just read

@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "diag/ending_claim.h"
+#include "diag/ending.h"
 #include "diag/message_catalogue.h"
-#include "diag/termination.h"
 #include "diag/text_builder.h"
 #include "diag/traceback.h"
 #include "platform/standard_error.h"
@@ -71,8 +70,8 @@ void endWithFailure(const Failure& failure, int unit, std::string_view name) {
 }
 
 void endWithFailure(const Failure& failure, int unit, std::string_view name, FailureSite site) {
-  // A severe diagnostic belongs to the thread that ends the process.
-  claimEndingOrPark();
+  // A severe diagnostic is the ending's, unless an event came first.
+  beginEnding();
   showDiagnostic(failure, unit, name, site);
   closeFilesAndEnd(failure.code);
 }

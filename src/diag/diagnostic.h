@@ -20,7 +20,7 @@ void addMessageLine(TextBuilder& text, const Diagnostic& diagnostic, int unit, s
 // Shows the failure's message line and the traceback block after it in one
 // write, then ends the process with the failure's code as status, once the
 // files are released. The traceback begins at the routine that called this.
-// A thread that finds the ending already taken by another stops here.
+// An event recorded before it ends the process as that event instead.
 [[noreturn, gnu::noinline]] void endWithFailure(const Failure& failure, int unit, std::string_view name);
 
 // The same, for a failure entry of its own that has taken its caller's site.

@@ -1,5 +1,4 @@
-// A clock that only moves forward, and a short sleep: what a bounded wait
-// for another thread needs.
+// A clock that only moves forward: what the ending's bound is counted on.
 #pragma once
 
 #include <chrono>
@@ -11,9 +10,5 @@ namespace zeph::platform {
 using Moment = std::chrono::nanoseconds;
 
 Moment steadyNow();
-
-// Lets the calling thread sleep about this long; longer where the system's
-// ticks are coarser.
-void sleepBriefly(std::chrono::microseconds duration);
 
 }  // namespace zeph::platform

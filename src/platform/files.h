@@ -1,6 +1,6 @@
 // The file services the converter needs from the operating system: the full
 // name of a file, open-or-create with a read-only fall-back, block reads,
-// writes at a place the caller keeps, the cut there and the release.
+// writes at an offset the caller keeps, the truncation there and the release.
 #pragma once
 
 #include <cstddef>
@@ -38,9 +38,17 @@ struct OpenOutcome {
 };
 
 struct ReadOutcome {
-  std::size_t count = 0;  // 0 is the end of the file
-  int systemError = 0;    // non-zero: the read was refused
+  // 0 is the end of the file, or an event came while the read waited (a
+  // FIFO, a pipe or a terminal with nothing to read yet): whoever reads
+  // looks at the record before anything else (recordedEvent).
+  std::size_t count = 0;
+  int systemError = 0;  // non-zero: the read was refused
 };
+
+// Returned in place of a system code by a write or truncation that an event
+// came upon and that could not be finished within the ending's bound
+// (kEndingWaitBound): the file is passed over, holding what the system took.
+inline constexpr int kPassedOver = -1;
 
 inline constexpr std::size_t kLongestFullName = 255;
 using FullNameBuffer = std::span<char, kLongestFullName + 1>;
@@ -58,27 +66,31 @@ OpenOutcome openOrCreate(const char* name);
 // Opens a file that the run only reads, as openOrCreate does; but a file
 // that is not a regular file (a FIFO, a device) is opened for reading only,
 // so that the run is never a writer of it and meets its end when its
-// writers close.
+// writers close. A FIFO with no writer yet is not waited for here.
 OpenOutcome openOrCreateForReading(const char* name);
 
+// Reads what the file has, up to `capacity` bytes; a file that has nothing
+// yet (a FIFO without a writer, a pipe, a terminal) is waited for until it
+// has, or an event comes.
 ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity);
 
 // Where the next write to a file goes, kept by whoever writes it rather than
-// by the system: a write that names its own place is not serialised against
-// the other threads of the process on the file's shared position. A file that
-// has no places (a pipe, a terminal) is written where it stands; the first
-// write to find that out says so here.
-struct WritePlace {
-  std::uint64_t offset = 0;  // the file's own position when it was opened
+// by the system. A file that has no offsets (a pipe, a terminal) is written
+// where it stands; the first write to find that out says so here.
+struct FileOffset {
+  std::uint64_t bytes = 0;  // the file's own position when it was opened
   bool positional = true;
 };
 
-// Writes all bytes at the place and moves the place past them; 0 or the
-// system's error code.
-int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place);
+// Writes all bytes at the offset and moves it past them; 0, the system's
+// error code, or kPassedOver. A write that the system takes in part, or
+// breaks off for an event, is finished: where the file cannot take more yet
+// it is waited for, within the ending's bound once an event has come.
+int writeBytes(FileHandle file, const char* bytes, std::size_t count, FileOffset& offset);
 
-// Ends the file at the place; 0 or the system's error code.
-int cutAtPlace(FileHandle file, const WritePlace& place);
+// Truncates the file at the offset, trying again when an event breaks it
+// off; 0, the system's error code, or kPassedOver.
+int truncateAt(FileHandle file, const FileOffset& offset);
 
 // Releases the file; 0 or the system's error code.
 int closeFile(FileHandle file);

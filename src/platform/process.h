@@ -26,7 +26,4 @@ void quietFloatingPoint();
 // be released before.
 [[noreturn]] void endAsInterrupted();
 
-// Stops the calling thread for good; another thread is ending the process.
-[[noreturn]] void parkThread();
-
 }  // namespace zeph::platform

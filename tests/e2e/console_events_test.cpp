@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include "support/expected_diagnostics.h"
-#include "support/fault_injection.h"
 #include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
@@ -77,80 +77,65 @@ TEST(ConsoleEvents, ASecondEventChangesNothing) {
 // Control-C at moments spread over a busy run, converted and dropped lines
 // taking turns: whatever the moment, the notice line and the end by SIGINT,
 // the target holding only lines of the complete run's target in their
-// places, the source untouched. Once with the reads' and writes' busy marks
-// ordered by the event thread's process-wide barrier, once with that barrier
-// refused, when each mark orders itself.
+// places, the source untouched.
 TEST(ConsoleEvents, ControlCDuringABusyRunLeavesOnlyWholeLines) {
   const std::string source = times(std::string(kGoodSource) + std::string(kDroppedSource), 40000);
   const std::string complete = times(kGoodTarget, 40000);
-  const std::size_t pageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   std::mt19937 random(1215);
-  for (const bool barrierRefused : {false, true}) {
-#if defined(__SANITIZE_THREAD__)
-    // The fault library cannot be preloaded into a program under
-    // ThreadSanitizer, whose runtime takes the same calls; the marks taken by
-    // exchange are checked in every other build.
-    if (barrierRefused) continue;
-#endif
-    SCOPED_TRACE(barrierRefused ? "barrier refused" : "barrier");
-    const auto runOptions = [&] {
-      RunOptions options =
-          barrierRefused ? withFaults({{"ZEPH_FAULT_BARRIER", failing(1, ENOSYS)}}) : RunOptions{};
-      options.timeout = kPatience;
-      return options;
-    };
-    std::chrono::steady_clock::duration fullRun{};
-    {
-      TempDir dir;
-      dir.write(kSourceName, source);
-      const auto start = std::chrono::steady_clock::now();
-      const RunResult run = runConverter(dir.path(), runOptions());
-      fullRun = std::chrono::steady_clock::now() - start;
-      ASSERT_EQ(run.exitStatus, 0) << "killed by " << run.killedBy << ": " << run.standardError;
-      ASSERT_EQ(dir.read(kTargetName), complete);
-    }
-    // Within the first half of a run's length, so that most events find the
-    // run still going.
-    const auto halfRun = std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count() / 2;
-    std::uniform_int_distribution<long long> moment(0, halfRun);
-    int interrupted = 0;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      SCOPED_TRACE(attempt);
-      TempDir dir;
-      dir.write(kSourceName, source);
-      RunOptions options = runOptions();
-      const auto delay = std::chrono::microseconds(moment(random));
-      options.whileRunning = [&dir, delay](pid_t child) {
-        // Once the target is there, the events are the event thread's.
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!dir.exists(kTargetName) && std::chrono::steady_clock::now() < deadline) {
-          std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        std::this_thread::sleep_for(delay);
-        kill(child, SIGINT);
-      };
-      const RunResult run = runConverter(dir.path(), options);
-      const std::string target = dir.read(kTargetName);
-      if (run.killedBy == 0) {
-        // The run ended before the event came.
-        EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.standardError, "");
-        EXPECT_EQ(target, complete);
-      } else {
-        ++interrupted;
-        EXPECT_EQ(run.killedBy, SIGINT);
-        EXPECT_EQ(run.standardError, eventLine("control-C"));
-        // A write under way when the process ends may be cut by the system
-        // at a page boundary, never elsewhere.
-        if (target.size() % kGoodTarget.size() != 0) {
-          EXPECT_EQ(target.size() % pageBytes, 0u) << target.size();
-        }
-        EXPECT_TRUE(std::string_view(complete).starts_with(target)) << "target differs from the complete run";
-      }
-      EXPECT_TRUE(dir.read(kSourceName) == source) << "the source changed";
-    }
-    EXPECT_GT(interrupted, 0) << "no event found the run busy";
+  const auto runOptions = [] {
+    RunOptions options;
+    options.timeout = kPatience;
+    return options;
+  };
+  std::chrono::steady_clock::duration fullRun{};
+  {
+    TempDir dir;
+    dir.write(kSourceName, source);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult run = runConverter(dir.path(), runOptions());
+    fullRun = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(run.exitStatus, 0) << "killed by " << run.killedBy << ": " << run.standardError;
+    ASSERT_EQ(dir.read(kTargetName), complete);
   }
+  // Within the first half of a run's length, so that most events find the
+  // run still going.
+  const auto halfRun = std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count() / 2;
+  std::uniform_int_distribution<long long> moment(0, halfRun);
+  int interrupted = 0;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempDir dir;
+    dir.write(kSourceName, source);
+    RunOptions options = runOptions();
+    const auto delay = std::chrono::microseconds(moment(random));
+    options.whileRunning = [&dir, delay](pid_t child) {
+      // Once the target is there, the events are the run's: they are set up
+      // before the first file is opened.
+      const auto deadline = std::chrono::steady_clock::now() + kPatience;
+      while (!dir.exists(kTargetName) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      std::this_thread::sleep_for(delay);
+      kill(child, SIGINT);
+    };
+    const RunResult run = runConverter(dir.path(), options);
+    const std::string target = dir.read(kTargetName);
+    if (run.killedBy == 0) {
+      // The run ended before the event came.
+      EXPECT_EQ(run.exitStatus, 0);
+      EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(target, complete);
+    } else {
+      ++interrupted;
+      EXPECT_EQ(run.killedBy, SIGINT);
+      EXPECT_EQ(run.standardError, eventLine("control-C"));
+      // The run ends only between lines.
+      EXPECT_EQ(target.size() % kGoodTarget.size(), 0u) << "part of a line: " << target.size() << " bytes";
+      EXPECT_TRUE(std::string_view(complete).starts_with(target)) << "target differs from the complete run";
+    }
+    EXPECT_TRUE(dir.read(kSourceName) == source) << "the source changed";
+  }
+  EXPECT_GT(interrupted, 0) << "no event found the run busy";
 }
 
 // An event signal the run inherits as ignored (nohup, a background job of a
@@ -202,6 +187,50 @@ TEST(ConsoleEvents, ASignalInheritedAsIgnoredStaysIgnored) {
     EXPECT_EQ(run.standardError, c.ignored ? "" : eventLine(c.name));
     EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, c.ignored ? 3 : 2));
   }
+}
+
+// Whether some other open file description holds a write lock on the file.
+bool writeLocked(const std::filesystem::path& file) {
+  const int probe = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (probe < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  const bool locked = fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_WRLCK;
+  close(probe);
+  return locked;
+}
+
+// A named pipe that no writer ever opens: the run waits for one where an
+// event reaches it, so control-C ends it at once, the target opened and
+// left as it was.
+TEST(ConsoleEvents, ControlCEndsARunWaitingForAWriter) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / kSourceName).c_str(), 0600), 0);
+  const std::string former = times(kGoodTarget, 3);
+  dir.write(kTargetName, former);
+  RunOptions options;
+  options.keepTraceback = true;
+  options.timeout = kPatience;
+  std::chrono::steady_clock::duration endedAfterEvent{};
+  options.whileRunning = [&dir, &endedAfterEvent](pid_t child) {
+    // The target is opened, and locked, once the source is: the run then
+    // waits for the source's writer.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!writeLocked(dir / kTargetName) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto sent = std::chrono::steady_clock::now();
+    kill(child, SIGINT);
+    EXPECT_TRUE(waitUntilEnded(child, sent + kPatience)) << "the run outlived its event";
+    endedAfterEvent = std::chrono::steady_clock::now() - sent;
+  };
+  const RunResult run = runConverter(dir.path(), options);
+  EXPECT_LT(endedAfterEvent, std::chrono::milliseconds(500));
+  EXPECT_EQ(run.killedBy, SIGINT);
+  EXPECT_EQ(run.standardError, eventLine("control-C"));
+  EXPECT_EQ(dir.read(kTargetName), former);
 }
 
 TEST(ConsoleEvents, OtherSignalsKeepTheirDefaultAction) {

@@ -335,9 +335,9 @@ TEST(Diagnostics, NameIsTheFullPathUpTo255Characters) {
   }
 }
 
-// A user allowed a single process cannot start the thread that waits for
-// console events: the run stops before it opens anything.
-TEST(Diagnostics, NoRoomForTheConsoleEventThread) {
+// A user allowed a single process could start no thread: the run needs
+// none, and converts.
+TEST(Diagnostics, ASingleProcessAllowedStillConverts) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the converter as an unprivileged user";
   TempDir dir;
   dir.write(kSourceName, kGoodSource);
@@ -351,9 +351,9 @@ TEST(Diagnostics, NoRoomForTheConsoleEventThread) {
   asNobody.runAs = {kNobodyUser, kNobodyGroup};
   const RunResult run = runConverter(dir.path(), asNobody);
   ASSERT_EQ(setrlimit(RLIMIT_NPROC, &former), 0);
-  EXPECT_EQ(run.exitStatus, 41);
-  EXPECT_EQ(run.standardError, severeLine(41, "insufficient virtual memory"));
-  EXPECT_FALSE(dir.exists(kTargetName));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.standardError, "");
+  EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
 }
 
 // The traceback block after a severe message line: its heading, at most 20

@@ -1,8 +1,9 @@
 // Console events that arrive while a target write is in progress. The fault
-// library holds a write, or the first line's cut, in the middle, or notes
-// for every event whether a write was under way when it was taken: the
-// target must hold whole lines of this run, or the former target untouched,
-// never part of a line or a first line followed by the former target.
+// library holds a write, or the first line's cut, in the middle, as a file
+// that stops taking bytes, or notes for every event whether a write was
+// under way when the program's handler took it: the target must hold whole
+// lines of this run, or the former target untouched, never part of a line
+// or a first line followed by the former target.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -131,16 +132,15 @@ TEST(FaultConsoleEvents, AWriteThatOutlastsTheBoundIsPassedOver) {
 }
 
 // How long the ending waits at most for a write in progress, counted from
-// its claim, which comes after the event is sent.
+// the event.
 constexpr auto kEndingWaitBound = std::chrono::seconds(1);
 
-// A held call that the system refuses once the event holds the ending is
-// over: the thread that met the refusal stops without a diagnostic of its
-// own, the ending being the event's, and gives the target's mark back on its
-// way, so the ending closes the target as soon as the call is refused. An
-// ending left waiting for the mark would pass the target over, unclosed, at
-// its bound, one second after its claim: the run's length after the event is
-// measured against that bound only, the refusal coming well before it.
+// A held call that the system refuses after the event is over: the run ends
+// as the event ends it, without a diagnostic of the refusal's, and closes
+// the target as soon as the call is refused. An ending that went on waiting
+// for the call would pass the target over, unclosed, at its bound, one
+// second after the event: the run's length after the event is measured
+// against that bound only, the refusal coming well before it.
 TEST(FaultConsoleEvents, ACallRefusedAfterTheEventLetsTheEndingCloseTheTargetAtOnce) {
   const std::string former = formerTarget(kFormerTargetLines);
   struct Refused {
@@ -208,7 +208,6 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
   int taken = 0;
   int duringAWrite = 0;
   int formerLeft = 0;
-  int endedFirst = 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     SCOPED_TRACE(attempt);
     const Event& event = kEvents[whichEvent(random)];
@@ -218,7 +217,8 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
     RunOptions options = runOptions(dir);
     const auto delay = std::chrono::microseconds(moment(random));
     options.whileRunning = [&dir, &event, delay](pid_t child) {
-      // Once the event thread waits, the signals are its events.
+      // Once the program's handler is set for all three, the signals are
+      // its events.
       EXPECT_TRUE(waitUntilReads(dir, kEventLog, "waiting\n", std::chrono::steady_clock::now() + kPatience));
       std::this_thread::sleep_for(delay);
       kill(child, event.signal);
@@ -238,14 +238,8 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
     if (!cameDuringAWrite) {
       EXPECT_EQ(log, "waiting\nbetween writes\n");
     }
-    if (run.killedBy == 0 && run.exitStatus == 0) {
-      // Taken as the last line's write ended, the event found the normal
-      // end already claimed: the first ending stands.
-      ++endedFirst;
-      EXPECT_EQ(run.standardError, "");
-      EXPECT_EQ(target, complete);
-      continue;
-    }
+    // A recorded event is the ending, even one taken as the last line's
+    // write ended: the normal end looks at the record first.
     if (cameDuringAWrite) ++duringAWrite;
     EXPECT_EQ(run.killedBy, event.killedBy);
     EXPECT_EQ(run.exitStatus, event.status);
@@ -261,7 +255,7 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
   RecordProperty("events_taken", taken);
   RecordProperty("events_during_a_write", duringAWrite);
   std::cout << "events taken " << taken << ", during a write " << duringAWrite << ", former target left "
-            << formerLeft << ", after the normal end " << endedFirst << "\n";
+            << formerLeft << "\n";
   EXPECT_GT(duringAWrite, 0) << "no event that ended a run came during a write";
 }
 

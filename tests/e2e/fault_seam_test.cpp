@@ -155,9 +155,9 @@ std::vector<SeamCase> cases() {
        std::string(kGoodTarget)},
 
       // --- The process itself --------------------------------------------------
-      // No thread for console events: the run stops before it opens anything.
-      {"NoThreadForConsoleEvents", On::Both, {refuse("thread", 1)}, kTwoLines, std::nullopt,
-       [](const TempDir&) { return severeLine(41, "insufficient virtual memory"); }, 41, std::nullopt},
+      // The console events cannot be set up: the run converts all the same.
+      {"NoConsoleEventsStillConverts", On::Both, {refuse("thread", 1)}, kTwoLines, std::nullopt,
+       [](const TempDir&) { return std::string(); }, 0, kTwoTargetLines},
       // Short of memory for a whole diagnostic, the message line alone, in
       // storage of its own length, and no traceback; not even that, the
       // message number alone, without a line end.

@@ -11,9 +11,6 @@
 //                                 through syscall(), as the converter does)
 //   ZEPH_FAULT_FTRUNCATE=n:errno  the n-th cut fails
 //   ZEPH_FAULT_CLOSE=n:errno      the n-th close of a file fails (the file is closed all the same)
-//   ZEPH_FAULT_BARRIER=n:errno    the n-th request of a process-wide memory
-//                                 barrier (membarrier made through syscall()),
-//                                 the registration at start-up being the first, fails
 //   ZEPH_FAULT_MALLOC_SIZES=a,b   every allocation (malloc, or a mapping of
 //                                 fresh memory) of exactly a or b bytes fails
 //   ZEPH_FAULT_ALLOC=n            the n-th allocation (any of the above, or a
@@ -25,12 +22,17 @@
 //
 // Console events against a write in progress:
 //
-//   ZEPH_HOLD_WRITE=n:ms          the n-th write to a file is held in progress:
-//                                 half its bytes are written, the rest ms
-//                                 milliseconds after the event thread has
-//                                 taken a signal (its sigwait returned)
-//   ZEPH_HOLD_CUT=n:ms            the n-th cut is held in progress the same
-//                                 way, and made then
+//   ZEPH_HOLD_WRITE=n:ms          the n-th write to a file is held in progress,
+//                                 as a write to a file that stops taking bytes:
+//                                 half its bytes are written, then it waits
+//                                 until the program's handler takes an event
+//                                 signal, which breaks it off with the half
+//                                 written; until ms milliseconds after that
+//                                 signal, a write of the rest finds no room
+//                                 (EAGAIN), then the rest is written
+//   ZEPH_HOLD_CUT=n:ms            the n-th cut waits the same way and is
+//                                 broken off by the signal (EINTR); tried
+//                                 again, it is made ms milliseconds after it
 //   ZEPH_HOLD_REFUSED=errno       the held write or cut, once its time is up,
 //                                 is refused with errno instead (the half of
 //                                 a held write already written stays)
@@ -40,11 +42,12 @@
 //                                 refused: one per line
 //   ZEPH_LOG_CLOSES=path          the last part of the name of every file
 //                                 closed (not a standard stream), one per line
-//   ZEPH_LOG_EVENTS=path          "waiting" when the event thread first waits
-//                                 for a signal, then for every signal it
-//                                 takes "during a write" when a write or cut
-//                                 of a file was in progress, else "between
-//                                 writes": one per line
+//   ZEPH_LOG_EVENTS=path          "waiting" once the program has set its
+//                                 handler for all three event signals, then
+//                                 for every signal the handler takes "during
+//                                 a write" when a write or cut of a file was
+//                                 in progress, else "between writes": one per
+//                                 line
 //
 // "n+" in place of n makes the n-th call and every later one fail.
 //
@@ -110,8 +113,8 @@ struct Fault {
   }
 };
 
-Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault, allocFault, barrierFault,
-    holdWriteFault, holdCutFault;
+Fault openFault, readFault, writeFault, shortWriteFault, cutFault, closeFault, allocFault, holdWriteFault,
+    holdCutFault;
 long failingSizes[8];
 int failingSizeCount = 0;
 
@@ -167,12 +170,19 @@ void note(int log, const char* line) {
 
 // Writes and cuts of files under way, for the event log.
 std::atomic<int> writesInProgress{0};
-// A hold waits for the event thread to take a signal.
+// A hold waits for the program's handler to take a signal.
 std::atomic<bool> holding{false};
 std::atomic<bool> signalTaken{false};
+std::atomic<long long> signalTakenAt{0};  // milliseconds, monotonic
 // How long a hold waits for a signal at most, so that a test whose event
 // never comes fails rather than hangs.
 constexpr long kLongestWaitForSignal = 30000;
+
+long long nowInMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void sleepMilliseconds(long milliseconds) {
   timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000};
@@ -180,16 +190,19 @@ void sleepMilliseconds(long milliseconds) {
   }
 }
 
-// Holds the call in progress until a signal has been taken and the fault's
-// milliseconds more have passed; noted as it goes.
-void holdInProgress(const Fault& fault) {
+// Holds the call in progress until a signal has been taken.
+void holdUntilSignal() {
   // Holding before the note: the test sends its event once it reads "held".
   holding.store(true);
   note(holdNotes, "held");
   for (long waited = 0; !signalTaken.load() && waited < kLongestWaitForSignal; ++waited) sleepMilliseconds(1);
-  sleepMilliseconds(fault.value);
-  holding.store(false);
 }
+
+// Whether the fault's time after the signal is up.
+bool holdIsOver(const Fault& fault) { return nowInMilliseconds() - signalTakenAt.load() >= fault.value; }
+
+// The rest of a held write, or the retry of a held cut, still to come.
+std::atomic<bool> restHeld{false};
 
 // A write or cut of a file, counted while it is under way.
 class InProgress {
@@ -213,7 +226,6 @@ __attribute__((constructor)) void readFaults() {
   parsePair("ZEPH_FAULT_FTRUNCATE", cutFault);
   parsePair("ZEPH_FAULT_CLOSE", closeFault);
   parsePair("ZEPH_FAULT_ALLOC", allocFault);
-  parsePair("ZEPH_FAULT_BARRIER", barrierFault);
   parsePair("ZEPH_HOLD_WRITE", holdWriteFault);
   parsePair("ZEPH_HOLD_CUT", holdCutFault);
   if (const char* sizes = getenv("ZEPH_FAULT_MALLOC_SIZES")) {
@@ -289,8 +301,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
   return nextSyscall(SYS_write, fd, buffer, count);
 }
 
-// A write to a file made straight through the system, at a place of its own;
-// a process-wide memory barrier.
+// A write to a file made straight through the system, at an offset of its own.
 long syscall(long number, ...) {
   long a[6];
   va_list rest;
@@ -301,31 +312,42 @@ long syscall(long number, ...) {
     const InProgress underWay;
     if (writeFault.strikes()) return failWith(writeFault.value);
     if (shortWriteFault.strikes() && shortWriteFault.value < a[2]) a[2] = shortWriteFault.value;
-    if (holdWriteFault.strikes()) {
-      // Half the line in the file, the rest once the event has come.
-      const long half = a[2] / 2;
-      const long first = nextSyscall(number, a[0], a[1], half, a[3]);
-      if (first != half) return first;
-      holdInProgress(holdWriteFault);
+    if (restHeld.load()) {
+      // The file takes no more bytes until the hold is over.
+      if (!holdIsOver(holdWriteFault)) return failWith(EAGAIN);
+      restHeld.store(false);
+      holding.store(false);
       if (holdRefusal != 0) {
         note(holdNotes, "refused");
         return failWith(holdRefusal);
       }
-      const long rest = nextSyscall(number, a[0], a[1] + half, a[2] - half, a[3] + half);
+      const long rest = nextSyscall(number, a[0], a[1], a[2], a[3]);
       note(holdNotes, "released");
-      return rest < 0 ? first : first + rest;
+      return rest;
+    }
+    if (holdWriteFault.strikes()) {
+      // Half the line in the file, the rest once the event has come and
+      // the hold is over.
+      const long half = a[2] / 2;
+      const long first = nextSyscall(number, a[0], a[1], half, a[3]);
+      if (first != half) return first;
+      holdUntilSignal();
+      restHeld.store(true);
+      return first;
     }
     return nextSyscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
   }
-  if (number == SYS_membarrier && barrierFault.strikes()) return failWith(barrierFault.value);
   return nextSyscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
 int ftruncate(int fd, off_t length) {
   const InProgress underWay;
   if (cutFault.strikes()) return static_cast<int>(failWith(cutFault.value));
-  if (holdCutFault.strikes()) {
-    holdInProgress(holdCutFault);
+  if (restHeld.load()) {
+    // Tried again after the signal broke it off: made once the hold is over.
+    while (!holdIsOver(holdCutFault)) sleepMilliseconds(1);
+    restHeld.store(false);
+    holding.store(false);
     if (holdRefusal != 0) {
       note(holdNotes, "refused");
       return static_cast<int>(failWith(holdRefusal));
@@ -334,21 +356,43 @@ int ftruncate(int fd, off_t length) {
     note(holdNotes, "released");
     return static_cast<int>(result);
   }
+  if (holdCutFault.strikes()) {
+    holdUntilSignal();
+    restHeld.store(true);
+    return static_cast<int>(failWith(EINTR));
+  }
   return static_cast<int>(nextSyscall(SYS_ftruncate, fd, length));
 }
 
-// The event thread's wait for a signal.
-int sigwait(const sigset_t* set, int* signal) {
-  using Sigwait = int (*)(const sigset_t*, int*);
-  static const auto next = reinterpret_cast<Sigwait>(dlsym(RTLD_NEXT, "sigwait"));
-  static std::atomic<bool> waitedBefore{false};
-  if (!waitedBefore.exchange(true)) note(eventLog, "waiting");
-  const int result = next(set, signal);
-  if (result == 0) {
-    note(eventLog, writesInProgress.load() > 0 ? "during a write" : "between writes");
-    if (holding.load()) note(holdNotes, "event");
-    signalTaken.store(true);
-  }
+// The program's handlers for the three event signals, each taken through
+// takeSignal, which notes the signal first.
+using Handler = void (*)(int);
+std::atomic<Handler> programHandlers[NSIG];
+std::atomic<int> eventHandlersSet{0};
+
+bool isEventSignal(int signal) { return signal == SIGINT || signal == SIGQUIT || signal == SIGHUP; }
+
+void takeSignal(int signal) {
+  const int savedError = errno;
+  note(eventLog, writesInProgress.load() > 0 ? "during a write" : "between writes");
+  if (holding.load()) note(holdNotes, "event");
+  signalTakenAt.store(nowInMilliseconds());
+  signalTaken.store(true);
+  errno = savedError;
+  programHandlers[signal].load()(signal);
+}
+
+int sigaction(int signal, const struct sigaction* action, struct sigaction* former) {
+  using Sigaction = int (*)(int, const struct sigaction*, struct sigaction*);
+  static const auto next = reinterpret_cast<Sigaction>(dlsym(RTLD_NEXT, "sigaction"));
+  const bool setsAHandler = action != nullptr && isEventSignal(signal) && (action->sa_flags & SA_SIGINFO) == 0 &&
+                            action->sa_handler != SIG_DFL && action->sa_handler != SIG_IGN;
+  if (!setsAHandler) return next(signal, action, former);
+  programHandlers[signal].store(action->sa_handler);
+  struct sigaction noted = *action;
+  noted.sa_handler = &takeSignal;
+  const int result = next(signal, &noted, former);
+  if (result == 0 && eventHandlersSet.fetch_add(1) + 1 == 3) note(eventLog, "waiting");
   return result;
 }
 

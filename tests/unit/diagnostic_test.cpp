@@ -110,7 +110,7 @@ TEST(OpenRefusal, EachSystemReasonHasItsDiagnostic) {
     EXPECT_EQ(refused.failure.code,
               diag::makeCode(diag::Severity::Severe, static_cast<std::uint16_t>(entry.messageNumber)))
         << "errno " << entry.systemError;
-    EXPECT_EQ(refused.showsSystemText, entry.systemText) << "errno " << entry.systemError;
+    EXPECT_EQ(refused.systemText == convert::SystemText::Shown, entry.systemText) << "errno " << entry.systemError;
   }
 }
 

@@ -1,13 +1,13 @@
 #include "platform/console_events.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
-#include <cstddef>
+#include <cstdint>
 #include <iterator>
-#include <linux/membarrier.h>
-#include <pthread.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+
+#include "platform/posix/event_wait.h"
 
 namespace zeph::platform {
 namespace {
@@ -15,78 +15,115 @@ namespace {
 // control-C, control-BREAK (Ctrl-\) and window-CLOSE (the terminal went away).
 constexpr int kEventSignals[] = {SIGINT, SIGQUIT, SIGHUP};
 
-std::atomic<ConsoleEventHandler> eventHandler{nullptr};
-// Set before the event thread starts, read after: no thread sees them change.
-bool othersOrdered = false;
-sigset_t eventSignals;
-// Whether any event signal is taken, kept beside the set rather than asked of
-// it: every routine of the C library the program calls is bound by the
-// dynamic loader at its first call, which costs more than the question.
-bool anySignalTaken = false;
+// The first event and when it came. Set only by the handler, which the
+// three signals cannot interrupt (its mask holds them all), and read by the
+// thread it interrupted: lock-free atomics are safe to share with a signal
+// handler.
+std::atomic<int> firstEvent{kNoEvent};
+std::atomic<std::int64_t> firstEventAt{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::int64_t>::is_always_lock_free);
+
+int eventNumberOf(int signal) {
+  for (std::size_t event = 0; event < std::size(kEventSignals); ++event) {
+    if (kEventSignals[event] == signal) return static_cast<int>(event);
+  }
+  return kNoEvent;
+}
+
+// Only records the first event: the run ends at its next safe point, where
+// no target line is half written. A second event changes nothing.
+void recordEvent(int signal) {
+  if (firstEvent.load() != kNoEvent) return;
+  const int savedError = errno;
+  firstEventAt.store(steadyNow().count());
+  firstEvent.store(eventNumberOf(signal));
+  errno = savedError;
+}
 
 bool ignoredAtStart(int signal) {
   struct sigaction inherited {};
   return sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
 }
 
-// The event signals this process takes as console events: a signal that it
-// was started with ignored (nohup, a background job of a shell without job
-// control) stays ignored, so that a control-C meant for the foreground does
-// not end it.
-sigset_t signalsTaken() {
+}  // namespace
+
+sigset_t eventSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal : kEventSignals) {
-    if (!ignoredAtStart(signal)) {
-      sigaddset(&set, signal);
-      anySignalTaken = true;
-    }
-  }
+  for (const int signal : kEventSignals) sigaddset(&set, signal);
   return set;
 }
 
-int eventNumberOf(int signal) {
-  for (std::size_t event = 0; event < std::size(kEventSignals); ++event) {
-    if (kEventSignals[event] == signal) return static_cast<int>(event);
+bool startConsoleEvents(ConsoleEventHandler) {
+  struct sigaction action {};
+  action.sa_handler = &recordEvent;
+  action.sa_mask = eventSignals();
+  // No SA_RESTART: a read or write that waits is broken off by the event,
+  // so that the run can look at it.
+  action.sa_flags = 0;
+  bool allSet = true;
+  for (const int signal : kEventSignals) {
+    // A signal the process was started with ignored (nohup, a background job
+    // of a shell without job control) stays ignored, so that a control-C
+    // meant for the foreground does not end it.
+    if (ignoredAtStart(signal)) continue;
+    if (sigaction(signal, &action, nullptr) != 0) allSet = false;
   }
-  return -1;
+  // A process may be started with the signals blocked; they are events all
+  // the same.
+  const sigset_t events = eventSignals();
+  sigprocmask(SIG_UNBLOCK, &events, nullptr);
+  return allSet;
 }
 
-void* waitForEvents(void*) {
-  // A stop and continue of the process breaks the wait off (EINTR); the C
-  // library's sigwait, and this loop in any case, simply wait again.
-  for (;;) {
-    int signal = 0;
-    if (sigwait(&eventSignals, &signal) == 0) eventHandler.load()(eventNumberOf(signal));
+int recordedEvent() { return firstEvent.load(); }
+
+Moment eventRecordedAt() { return Moment(firstEventAt.load()); }
+
+void holdEventsBack() {
+  const sigset_t events = eventSignals();
+  sigprocmask(SIG_BLOCK, &events, nullptr);
+}
+
+Readiness waitUntilReady(int fd, short events, AfterAnEvent afterAnEvent) {
+  // Blocked from the look until the wait, which unblocks them for itself
+  // alone: an event that comes just before the wait breaks the wait off at
+  // once instead of being missed until the file is ready.
+  const sigset_t held = eventSignals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &held, &before);
+  Readiness readiness = Readiness::Ready;
+  timespec left{};
+  const timespec* timeout = nullptr;
+  if (recordedEvent() != kNoEvent) {
+    const Moment remaining = eventRecordedAt() + kEndingWaitBound - steadyNow();
+    if (afterAnEvent == AfterAnEvent::GiveUp) {
+      readiness = Readiness::EventCame;
+    } else if (remaining.count() <= 0) {
+      readiness = Readiness::PastTheBound;
+    } else {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(remaining);
+      left = {static_cast<time_t>(seconds.count()), static_cast<long>((remaining - seconds).count())};
+      timeout = &left;
+    }
   }
+  if (readiness == Readiness::Ready) {
+    pollfd file{fd, events, 0};
+    // Broken off by an event or at the bound, the caller comes back here,
+    // where the record tells.
+    if (ppoll(&file, 1, timeout, &before) <= 0) readiness = Readiness::LookAgain;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return readiness;
 }
 
-}  // namespace
+// Nothing to hand over: no other thread exists.
+void lockTargetWrites() {}
+void unlockTargetWrites() {}
+bool lockTargetWritesBy(Moment) { return true; }
 
-bool startConsoleEvents(ConsoleEventHandler handler) {
-  eventHandler.store(handler);
-  // The expedited barrier interrupts only the processors running a thread of
-  // this process, and must be asked for once before it is used. An older
-  // system, or one that forbids the call, refuses it: the other threads then
-  // order their marks themselves.
-  othersOrdered = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-  eventSignals = signalsTaken();
-  // With every event signal ignored there is no event to wait for.
-  if (!anySignalTaken) return true;
-  // Blocked here, the signals reach only the thread that waits for them, so
-  // no read or write of the conversion is ever interrupted.
-  pthread_sigmask(SIG_BLOCK, &eventSignals, nullptr);
-  // The thread waits for as long as the process lives and is never joined,
-  // so it is not detached either: whatever the system keeps for it goes
-  // with the process.
-  pthread_t thread;
-  return pthread_create(&thread, nullptr, &waitForEvents, nullptr) == 0;
-}
-
-bool eventsOrderOtherThreads() { return othersOrdered; }
-
-void orderOtherThreads() {
-  if (othersOrdered) syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+void waitForTheEnd() {
+  for (;;) pause();
 }
 
 }  // namespace zeph::platform

@@ -9,6 +9,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/posix/event_wait.h"
+
 namespace zeph::platform {
 
 OpenRefusal openRefusalFor(int error) {
@@ -71,6 +73,29 @@ OpenOutcome lockedOrRefused(int fd, int error, OpenOutcome outcome) {
   return outcome;
 }
 
+// A file that is not a regular one (a FIFO, a pipe, a terminal) may make a
+// read or write wait; non-blocking, it comes back instead, and the wait is
+// a ppoll that an event breaks off (waitUntilReady). The description is the
+// run's own, opened here, so no other process sees the change.
+void neverBlock(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && !S_ISREG(status.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// A FIFO opened without a writer reads as ended (0) until one comes, so its
+// first read waits for something to read, or for a writer that came and
+// went: the FIFO source not yet read, if there is one.
+int fifoNotYetRead = -1;
+
+// False when an event came first.
+bool waitForAWriter(int fd) {
+  for (;;) {
+    const Readiness readiness = waitUntilReady(fd, POLLIN, AfterAnEvent::GiveUp);
+    if (readiness == Readiness::Ready) return true;
+    if (readiness == Readiness::EventCame) return false;
+  }
+}
+
 }  // namespace
 
 std::string_view fullPathName(std::string_view fixedName, FullNameBuffer into) {
@@ -100,7 +125,9 @@ OpenOutcome openOrCreate(const char* name) {
     fd = open(name, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : 0;
   }
-  return lockedOrRefused(fd, error, outcome);
+  outcome = lockedOrRefused(fd, error, outcome);
+  if (outcome.file != kNoFile) neverBlock(fd);
+  return outcome;
 }
 
 OpenOutcome openOrCreateForReading(const char* name) {
@@ -110,93 +137,121 @@ OpenOutcome openOrCreateForReading(const char* name) {
   // when that handle closed before the reading one opened.
   struct stat status {};
   if (stat(name, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return openOrCreate(name);
-  // A FIFO or a device: for reading only. Opening a FIFO so waits until it
-  // has a writer, as any reader of one does; its end is met when the last
-  // writer closes. Its lock is then a read lock, as for any file the run
-  // may only read; on a FIFO or a device it guards no stored bytes, and a
-  // second run reading the same FIFO is stopped by the target's lock before
-  // it reads a byte.
+  // A FIFO or a device: for reading only, and non-blocking, so that no
+  // open or read of it waits where an event cannot break the wait off (an
+  // open that waits for a FIFO's writer is never told of an event recorded
+  // just before it). So the target is opened while the FIFO waits for its
+  // writer, and the first read waits for it.
+  // Its lock is then a read lock, as for any file the run may only read; on
+  // a FIFO or a device it guards no stored bytes, and a second run reading
+  // the same FIFO is stopped by the target's lock before it reads a byte.
   OpenOutcome outcome;
   outcome.readOnly = true;
-  const int fd = open(name, O_RDONLY | O_CLOEXEC);
-  return lockedOrRefused(fd, fd < 0 ? errno : 0, outcome);
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  outcome = lockedOrRefused(fd, fd < 0 ? errno : 0, outcome);
+  if (outcome.file != kNoFile && S_ISFIFO(status.st_mode)) fifoNotYetRead = fd;
+  return outcome;
 }
 
-// No read, write or close here is ever interrupted (EINTR), so none is
-// tried again: the three console-event signals are blocked on every thread
-// and taken only by the event thread's sigwait; SIGPIPE and SIGXFSZ are
-// ignored; every other signal keeps its default action, which ends the
-// process or does nothing, and never runs a handler. A process stopped and
-// continued (SIGSTOP, SIGCONT) runs no handler either, so the kernel
-// restarts a read or write that the stop broke off, unseen.
+// A read or write that waits is broken off by an event (EINTR: its handler
+// is set without SA_RESTART), and one on a non-blocking file that has
+// nothing to give or no room comes back at once (EAGAIN): either way the
+// file is waited for where an event is seen (waitUntilReady). A regular
+// file's read, write or truncation is not broken off by the kernel for a
+// caught signal (on a network mount that stopped answering, it delays the
+// ending until it returns). SIGPIPE and SIGXFSZ are ignored; every other
+// signal keeps its default action, which runs no handler.
 ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity) {
-  const ssize_t count = read(file, into, capacity);
-  if (count < 0) return {0, errno};
-  return {static_cast<std::size_t>(count), 0};
+  const int fd = static_cast<int>(file);
+  if (fd == fifoNotYetRead) {
+    if (!waitForAWriter(fd)) return {0, 0};
+    fifoNotYetRead = -1;
+  }
+  for (;;) {
+    const ssize_t count = read(fd, into, capacity);
+    if (count >= 0) return {static_cast<std::size_t>(count), 0};
+    if (errno != EINTR && errno != EAGAIN) return {0, errno};
+    // A read damages nothing: once an event is recorded it is given up.
+    if (waitUntilReady(fd, POLLIN, AfterAnEvent::GiveUp) == Readiness::EventCame) return {0, 0};
+  }
 }
 
 namespace {
 
-// The system's write, called directly: the C library's write and pwrite mark
-// every call as a point where the thread may be cancelled once a second
-// thread exists (the event thread), and this program cancels no thread. At
-// one call per target line that marking costs as much as a good part of the
-// line's own work.
+// The system's write, called directly: the C library's pwrite marks every
+// call as a point where a thread may be cancelled, and this program cancels
+// no thread. At one call per target line that marking costs as much as a
+// good part of the line's own work.
 ssize_t writeAt(int fd, const char* bytes, std::size_t count, std::uint64_t offset) {
   return syscall(SYS_pwrite64, fd, bytes, count, static_cast<off_t>(offset));
 }
 
-// One pass of the system's write: at the kept place, or, for a file without
-// places, where it stands.
-ssize_t writePass(int fd, const char* bytes, std::size_t count, const WritePlace& place) {
-  return place.positional ? writeAt(fd, bytes, count, place.offset) : write(fd, bytes, count);
+// One pass of the system's write: at the kept offset, or, for a file
+// without offsets, where it stands.
+ssize_t writePass(int fd, const char* bytes, std::size_t count, const FileOffset& offset) {
+  return offset.positional ? writeAt(fd, bytes, count, offset.bytes) : write(fd, bytes, count);
 }
+
+// Whether a call that the system broke off, or that found no room, is tried
+// again: yes, once the file can take it, unless an event came and its bound
+// has passed.
+bool goesOn(int fd) { return waitUntilReady(fd, POLLOUT, AfterAnEvent::WaitBound) != Readiness::PastTheBound; }
 
 // After a pass that did not take every byte, a refusal or a short write:
 // the rest written on, a pass at a time. Out of line, so that the everyday
 // write is a few instructions round the system call, in line in its caller.
-[[gnu::noinline]] int writeOn(ssize_t written, int fd, const char* bytes, std::size_t count, WritePlace& place) {
+[[gnu::noinline]] int writeOn(ssize_t written, int fd, const char* bytes, std::size_t count, FileOffset& offset) {
   for (;;) {
-    // A pipe or a terminal has no places: from now on it is written where
+    // A pipe or a terminal has no offsets: from now on it is written where
     // it stands, as it takes its bytes.
-    if (written < 0 && errno == ESPIPE && place.positional) {
-      place.positional = false;
+    if (written < 0 && errno == ESPIPE && offset.positional) {
+      offset.positional = false;
       written = write(fd, bytes, count);
     }
-    if (written < 0) return errno;
-    // A short write is continued; a write of nothing would never end.
-    if (written == 0) return EIO;
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (!goesOn(fd)) return kPassedOver;
+      written = 0;
+    } else if (written < 0) {
+      return errno;
+    } else if (written == 0) {
+      // A write of nothing, with no event and no wait, would never end.
+      return EIO;
+    }
     bytes += written;
     count -= static_cast<std::size_t>(written);
-    place.offset += static_cast<std::uint64_t>(written);
+    offset.bytes += static_cast<std::uint64_t>(written);
     if (count == 0) return 0;
-    written = writePass(fd, bytes, count, place);
+    written = writePass(fd, bytes, count, offset);
   }
 }
 
 }  // namespace
 
-int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place) {
+int writeBytes(FileHandle file, const char* bytes, std::size_t count, FileOffset& offset) {
   if (count == 0) return 0;
   const int fd = static_cast<int>(file);
-  const ssize_t written = writePass(fd, bytes, count, place);
+  const ssize_t written = writePass(fd, bytes, count, offset);
   // The everyday write: every byte at once.
   if (written == static_cast<ssize_t>(count)) [[likely]] {
-    place.offset += count;
+    offset.bytes += count;
     return 0;
   }
-  return writeOn(written, fd, bytes, count, place);
+  return writeOn(written, fd, bytes, count, offset);
 }
 
-int cutAtPlace(FileHandle file, const WritePlace& place) {
+int truncateAt(FileHandle file, const FileOffset& offset) {
   const int fd = static_cast<int>(file);
-  off_t position = static_cast<off_t>(place.offset);
-  // Where it has no places, the file tells whether it can be cut at all.
-  if (!place.positional) position = lseek(fd, 0, SEEK_CUR);
+  off_t position = static_cast<off_t>(offset.bytes);
+  // Where it has no offsets, the file tells whether it can be truncated at all.
+  if (!offset.positional) position = lseek(fd, 0, SEEK_CUR);
   if (position < 0) return errno;
-  return ftruncate(fd, position) == 0 ? 0 : errno;
+  while (ftruncate(fd, position) != 0) {
+    if (errno != EINTR) return errno;
+    if (!goesOn(fd)) return kPassedOver;
+  }
+  return 0;
 }
 
-int closeFile(FileHandle file) { return close(file) == 0 ? 0 : errno; }
+int closeFile(FileHandle file) { return close(static_cast<int>(file)) == 0 ? 0 : errno; }
 
 }  // namespace zeph::platform

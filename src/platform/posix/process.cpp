@@ -63,8 +63,8 @@ void endAsInterrupted() {
   // The default action of SIGINT ends the process, and its parent sees a
   // process killed by SIGINT: a shell shows 130 and stops a loop running the
   // converter. The signal is sent to this thread, where it is blocked (the
-  // event thread waits for it), so it is delivered the moment it is
-  // unblocked; no other thread has it unblocked.
+  // ending held the events back), so it is delivered the moment it is
+  // unblocked; the process has no other thread.
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -77,10 +77,6 @@ void endAsInterrupted() {
   // Not reached while SIGINT can end a process; should it not, the status
   // is still the one a shell gives a process killed by SIGINT.
   _exit(kShellStatusForSignal + SIGINT);
-}
-
-void parkThread() {
-  for (;;) pause();
 }
 
 }  // namespace zeph::platform

@@ -8,8 +8,9 @@ namespace {
 
 // A refused write (standard error closed, its reader gone: EBADF, EPIPE,
 // with SIGPIPE ignored) drops the rest of the text; the run's exit status
-// still tells how it ended. EINTR never comes: no signal runs a handler in
-// this process (see the policy where the files are read and written).
+// still tells how it ended. EINTR never comes: every diagnostic is written
+// once the ending has blocked the event signals, the only ones that run a
+// handler in this process.
 void writeAll(const char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t written = write(STDERR_FILENO, bytes, count);

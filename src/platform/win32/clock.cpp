@@ -10,10 +10,4 @@ Moment steadyNow() {
   return std::chrono::milliseconds(GetTickCount64());
 }
 
-void sleepBriefly(std::chrono::microseconds duration) {
-  // The system sleeps in whole milliseconds; a shorter sleep is one of them.
-  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
-  Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 1));
-}
-
 }  // namespace zeph::platform

@@ -96,8 +96,10 @@ ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity) {
 }
 
 // Every write of the run goes through here, so the handle's own position is
-// always the place: the place is only counted on.
-int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace& place) {
+// always the offset: the offset is only counted on. No event breaks a write
+// off here: the system's own thread takes the events, and waits for a
+// write in progress (lockTargetWrites).
+int writeBytes(FileHandle file, const char* bytes, std::size_t count, FileOffset& offset) {
   while (count > 0) {
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, MAXDWORD));
     DWORD written = 0;
@@ -106,12 +108,12 @@ int writeBytes(FileHandle file, const char* bytes, std::size_t count, WritePlace
     if (written == 0) return ERROR_WRITE_FAULT;
     bytes += written;
     count -= written;
-    place.offset += written;
+    offset.bytes += written;
   }
   return 0;
 }
 
-int cutAtPlace(FileHandle file, const WritePlace&) {
+int truncateAt(FileHandle file, const FileOffset&) {
   return SetEndOfFile(handleOf(file)) ? 0 : static_cast<int>(GetLastError());
 }
 

@@ -37,8 +37,4 @@ void endProcess(std::uint32_t status) {
 
 void endAsInterrupted() { endProcess(kEndedByControlC); }
 
-void parkThread() {
-  for (;;) Sleep(INFINITE);
-}
-
 }  // namespace zeph::platform

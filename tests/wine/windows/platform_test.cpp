@@ -40,7 +40,7 @@ TEST(WindowsOpenRefusal, EachSystemReasonHasItsDiagnostic) {
     EXPECT_EQ(refused.failure.code,
               diag::makeCode(diag::Severity::Severe, static_cast<std::uint16_t>(entry.messageNumber)))
         << "error " << entry.systemError;
-    EXPECT_EQ(refused.showsSystemText, entry.systemText) << "error " << entry.systemError;
+    EXPECT_EQ(refused.systemText == convert::SystemText::Shown, entry.systemText) << "error " << entry.systemError;
     // Only a lack of rights or a write-protected medium is retried read-only.
     EXPECT_EQ(refusal == platform::OpenRefusal::AccessDenied,
               entry.systemError == ERROR_ACCESS_DENIED || entry.systemError == ERROR_WRITE_PROTECT)
