@@ -19,8 +19,7 @@ enum class LineRead {
 // returns with that line's record complete, or at the end of the file. The
 // lines dropped on the way are read and checked in the same call, under the
 // one busy hold: the source's mark is a read's, which the ending passes
-// over at once, so holding it across them keeps nothing waiting. A line of
-// the everyday shape is read whole, any other by the field readers. Every
+// over at once, so holding it across them keeps nothing waiting. Every
 // failure ends the process inside the call. Never inlined, in any build:
 // the traceback of an unreadable field begins here.
 [[gnu::noinline]] LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record);

@@ -4,21 +4,20 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "formats/everyday_readers.h"
 
 namespace zeph::formats {
 
 // The longest numeric field text the readers take; its digits fit 64 bits.
 inline constexpr std::size_t kLongestNumericField = 19;
 
-// The rule of an Integer field: optional leading blanks, one sign, then
-// digits and blanks in any mix; blanks are never read as zeros. Defined here
-// because it runs for most fields of every line: each call is compiled for
-// the width of its field.
-inline bool readIntegerGeneral(std::string_view text, std::int32_t& value) {
+// An Integer field: optional leading blanks, one sign, then digits and
+// blanks in any mix; blanks are never read as zeros. Defined here because it
+// runs for most fields of every line: each call is compiled for the width of
+// its field.
+inline bool readInteger(std::string_view text, std::int32_t& value) {
   // 2^31: the magnitude of the most negative value, one above the largest.
   constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
   // The magnitude stops growing just past the limit, so it never wraps and is
@@ -45,21 +44,9 @@ inline bool readIntegerGeneral(std::string_view text, std::int32_t& value) {
   return true;
 }
 
-// An Integer field: the everyday text by the quick reading, which gives what
-// the rule gives, and every other text by the rule itself.
-inline bool readInteger(std::string_view text, std::int32_t& value) {
-  return readEverydayInteger(text, value) || readIntegerGeneral(text, value);
-}
-
-// The rule of a Fixed field with `decimals` implied decimals when no point
-// is written: blanks anywhere, an optional exponent (E, D, Q or a bare sign),
-// the words Infinity and NaN, correctly rounded to the nearest double.
-bool readFixedGeneral(std::string_view text, int decimals, double& value);
-
-// A Fixed field: the everyday text by the quick reading, which gives what the
-// rule gives, and every other text by the rule itself.
-inline bool readFixed(std::string_view text, int decimals, double& value) {
-  return readEverydayFixed(text, decimals, value) || readFixedGeneral(text, decimals, value);
-}
+// A Fixed field with `decimals` implied decimals when no point is written:
+// blanks anywhere, an optional exponent (E, D, Q or a bare sign), the words
+// Infinity and NaN, correctly rounded to the nearest double.
+bool readFixed(std::string_view text, int decimals, double& value);
 
 }  // namespace zeph::formats
