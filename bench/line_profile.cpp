@@ -23,15 +23,15 @@ namespace {
 
 constexpr std::size_t kDistinct = 1024;
 
-// The steps as the converter compiles them: laying out a record it is given
+// The steps as the converter takes them: laying out a record it is given
 // (any member may hold any value), and mapping a source record and laying it
-// out in one routine, where the members that never change are known.
+// out, as a kept line is.
 [[gnu::noinline]] void layOut(const zeph::formats::TargetRecord& target, zeph::formats::TargetLine& line) {
   zeph::formats::formatTargetLine(target, line);
 }
 
 [[gnu::noinline]] void mapAndLayOut(const zeph::formats::SourceRecord& source, zeph::formats::TargetLine& line) {
-  zeph::convert::layOutConvertedLine(source, line);
+  zeph::formats::formatTargetLine(zeph::convert::toTargetRecord(source), line);
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ void wholeLineInMemory(benchmark::State& state) {
     if (block.size() + line.size() > zeph::formats::LineBuffer::kCapacity) break;
     block += line;
   }
-  zeph::formats::LineBuffer buffer(zeph::convert::kKeptLineBytes);
+  zeph::formats::LineBuffer buffer(zeph::convert::kKeptLineBytes, zeph::formats::LineBuffer::kCapacity,
+                                   zeph::convert::kSystemMemory);
   SourceRecord source;
   TargetLine line;
   std::size_t converted = 0;

@@ -10,7 +10,7 @@
 namespace zeph::convert {
 
 void writeConvertedLine(TargetFile& target, const formats::SourceRecord& record) {
-  layOutConvertedLine(record, target.line);
+  formats::formatTargetLine(toTargetRecord(record), target.line);
   writeTargetLine(target);
 }
 

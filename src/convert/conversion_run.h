@@ -13,10 +13,7 @@ struct TargetFile;
 [[noreturn]] void runConversion();
 
 // A kept source line becomes the next target line: its record mapped, laid
-// out in the target's line and written. A routine of its own, apart from
-// the reading loop, which stays small; with the mapping and the target
-// layout compiled into it, the members that are the same on every line are
-// laid out at compile time.
+// out in the target's line and written.
 [[gnu::noinline]] void writeConvertedLine(TargetFile& target, const formats::SourceRecord& record);
 
 }  // namespace zeph::convert

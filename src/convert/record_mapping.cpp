@@ -54,8 +54,4 @@ formats::TargetRecord toTargetRecord(const formats::SourceRecord& source) {
   return target;
 }
 
-void layOutOtherConvertedLine(const formats::SourceRecord& source, formats::TargetLine& line) {
-  formats::formatTargetLineOver<ConstantMembers>(kConvertedLineBase, toTargetRecord(source), line);
-}
-
 }  // namespace zeph::convert

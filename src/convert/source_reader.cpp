@@ -3,7 +3,6 @@
 #include "convert/record_mapping.h"
 #include "diag/source_location.h"
 #include "diag/ending.h"
-#include "formats/everyday_line.h"
 #include "formats/source_line.h"
 
 namespace zeph::convert {
@@ -63,10 +62,6 @@ LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record) {
       return LineRead::EndOfFile;
     }
     ++source.linesRead;
-    if (const auto everyday = formats::EverydayLine::tryToRead(*line)) {
-      if (keepEverydayLine(everyday, record)) return LineRead::Kept;
-      continue;
-    }
     // Every member is set by a line that reads, so the record is not cleared
     // first; a line that does not read ends the run.
     if (!formats::readSourceFields(*line, record)) reportUnreadableField(source, *line);

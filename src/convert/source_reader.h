@@ -17,8 +17,7 @@ enum class LineRead {
 
 // Reads the source up to its next line that the drop rules keep, and
 // returns with that line's record complete, or at the end of the file. The
-// lines dropped on the way are read and checked in the same call. A line of
-// the everyday shape is read whole, any other by the field readers. Every
+// lines dropped on the way are read and checked in the same call. Every
 // failure ends the process inside the call. Never inlined, in any build:
 // the traceback of an unreadable field begins here.
 [[gnu::noinline]] LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record);

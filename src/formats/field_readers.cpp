@@ -90,7 +90,7 @@ bool readExponent(std::string_view rest, int& exponent) {
 
 }  // namespace
 
-bool readFixedGeneral(std::string_view text, int decimals, double& value) {
+bool readFixed(std::string_view text, int decimals, double& value) {
   assert(text.size() <= kLongestNumericField);
   std::size_t at = 0;
   const std::size_t end = text.size();

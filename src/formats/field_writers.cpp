@@ -1,6 +1,5 @@
 #include "formats/field_writers.h"
 
-#include <array>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -47,7 +46,8 @@ Wide scaleAndRound(double magnitude, int decimals) {
 
 }  // namespace
 
-void writeFixedGeneral(double value, int decimals, std::span<char> field) {
+void formatFixed(double value, int decimals, std::span<char> field) {
+  fillField(field, ' ');
   const std::size_t width = field.size();
   assert(width <= 19 && decimals >= 0 && decimals <= 19);
   if (std::isnan(value)) return writeWord(" NaN", field);
@@ -87,6 +87,15 @@ void writeFixedGeneral(double value, int decimals, std::span<char> field) {
   if (!fits) return fillField(field, '*');
   if (wholeWritten) at = allDigits(whole, at);
   if (signColumns != 0) at[-1] = '-';
+}
+
+void formatChar(std::string_view value, std::span<char> field) {
+  if (value.size() >= field.size()) {
+    std::memcpy(field.data(), value.data(), field.size());
+    return;
+  }
+  fillField(field, ' ');
+  std::memcpy(field.data() + field.size() - value.size(), value.data(), value.size());
 }
 
 }  // namespace zeph::formats

@@ -6,12 +6,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
-
-#include "formats/line_feed_search.h"
 
 namespace zeph::formats {
 
@@ -21,20 +19,13 @@ struct BufferMemory {
   void (*giveBack)(void* block, std::size_t bytes);
 };
 
-// The C library's allocator.
-inline constexpr BufferMemory kLibraryMemory = {
-    [](std::size_t bytes) { return std::malloc(bytes); },
-    [](void* block, std::size_t) { std::free(block); },
-};
-
 class LineBuffer {
  public:
   static constexpr std::size_t kCapacity = 64 * 1024;
 
   // A line is delivered whole when it fits the block of `capacity` bytes,
   // else as its first `keptBytes` bytes, which must be fewer.
-  explicit LineBuffer(std::size_t keptBytes, std::size_t capacity = kCapacity,
-                      const BufferMemory& memory = kLibraryMemory);
+  LineBuffer(std::size_t keptBytes, std::size_t capacity, const BufferMemory& memory);
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
   ~LineBuffer();
@@ -44,23 +35,16 @@ class LineBuffer {
   // Runs once for every line of the file, so it is defined here, where
   // every caller can have it in line.
   std::optional<std::string_view> takeLine() {
-    // A line none of whose bytes has been searched yet (so none is being
-    // passed over) is first tried at the length of the line before it.
-    if (scanned_ == begin_ && end_ - begin_ > lastLength_ && lineFeedAfter(data_ + begin_, lastLength_)) {
-      const std::string_view line(data_ + begin_, lastLength_);
-      begin_ = scanned_ = begin_ + lastLength_ + 1;
-      return line;
-    }
+    // Nothing new to search (and, before the first read, no block at all).
     if (scanned_ == end_) return std::nullopt;
-    const char* feed = findLineFeed(data_ + scanned_, end_ - scanned_);
+    const void* feed = std::memchr(data_ + scanned_, '\n', end_ - scanned_);
     if (feed == nullptr) {
       // Remember how far we looked, so that no byte is searched twice.
       scanned_ = end_;
       return std::nullopt;
     }
-    const auto feedAt = static_cast<std::size_t>(feed - data_);
+    const auto feedAt = static_cast<std::size_t>(static_cast<const char*>(feed) - data_);
     const std::string_view line = held(feedAt);
-    lastLength_ = line.size();
     begin_ = scanned_ = feedAt + 1;
     return line;
   }
@@ -91,8 +75,6 @@ class LineBuffer {
   std::size_t begin_ = 0;    // first byte not yet delivered
   std::size_t scanned_ = 0;  // bytes before this hold no line feed of the current line
   std::size_t end_ = 0;      // one past the last byte held
-  // The length of the last line delivered by a search, the guess for the next.
-  std::size_t lastLength_ = 0;
   // The current line filled the block: its kept bytes stand at the block's
   // start, and what came after them until scanned_ has been let go.
   bool passingOver_ = false;

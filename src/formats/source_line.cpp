@@ -27,7 +27,7 @@ static_assert(numericFieldsFitTheReaders());
 // Where a field's text is found in a line.
 enum class Placement {
   // The line covers every column it is read from, and each field stands at
-  // its own columns: the everyday line, read in place.
+  // its own columns: a full line, read in place.
   InPlace,
   // A comma in a numeric field ends it early and moves every later field to
   // the left; the columns past the end of the line read as blanks.

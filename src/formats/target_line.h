@@ -53,110 +53,28 @@ constexpr TargetLine blankLine() {
 }
 inline constexpr TargetLine kBlankLine = blankLine();
 
-// The text of a member's value, written into its field of a blank line.
-template <typename Member>
-void writeValue(const Member& value, FieldSpec format, std::span<char> field) {
-  if constexpr (std::is_same_v<Member, std::int32_t>) {
-    writeInteger(value, field);
-  } else if constexpr (std::is_same_v<Member, double>) {
-    writeFixed(value, format.decimals, field);
-  } else if constexpr (std::is_same_v<Member, char>) {
-    field[0] = value;
-  } else {
-    formatChar({value.data(), value.size()}, field);
-  }
-}
-
 }  // namespace target_layout
 
-// Members of a target record named together, as the fields of a line that
-// are laid out apart from the others.
-template <auto... kMembers>
-struct MemberList {
-  template <auto kMember>
-  static constexpr bool holds() {
-    return (same<kMember, kMembers>() || ...);
-  }
-
- private:
-  template <auto kOne, auto kOther>
-  static constexpr bool same() {
-    if constexpr (std::is_same_v<decltype(kOne), decltype(kOther)>) {
-      return kOne == kOther;
+// Lays the record out through the target layout, each field by the writer
+// of its kind, line end included.
+inline void formatTargetLine(const TargetRecord& record, TargetLine& line) {
+  line = target_layout::kBlankLine;
+  everyField<decltype(kTargetFields)>([&](auto index) {
+    constexpr const auto& kBound = std::get<decltype(index)::value>(kTargetFields);
+    const std::span<char> field(line.data() + kBound.start(), kBound.format.width);
+    const auto& value = record.*kBound.member;
+    using Member = std::remove_cvref_t<decltype(value)>;
+    if constexpr (std::is_same_v<Member, std::int32_t>) {
+      formatInteger(value, field);
+    } else if constexpr (std::is_same_v<Member, double>) {
+      formatFixed(value, kBound.format.decimals, field);
+    } else if constexpr (std::is_same_v<Member, char>) {
+      field[0] = value;
     } else {
-      return false;
-    }
-  }
-};
-
-namespace target_layout {
-
-// The general rule of a field, at compile time, for the members that can be
-// laid out before the line is written: every kind but Fixed.
-template <typename Member>
-constexpr void writeValueByRule(const Member& value, std::span<char> field) {
-  static_assert(!std::is_same_v<Member, double>, "a Fixed field is laid out at run time");
-  if constexpr (std::is_same_v<Member, std::int32_t>) {
-    writeIntegerGeneral(value, field);
-  } else if constexpr (std::is_same_v<Member, char>) {
-    field[0] = value;
-  } else {
-    formatChar({value.data(), value.size()}, field);
-  }
-}
-
-// Writes the fields of the table whose kind is or is not Fixed, as asked,
-// leaving out the members of `Skipped`.
-template <typename Skipped, bool kFixed>
-[[gnu::always_inline]] inline void writeFields(const TargetRecord& record, TargetLine& line) {
-  everyField<decltype(kTargetFields)>([&](auto index) {
-    constexpr const auto& kBound = std::get<decltype(index)::value>(kTargetFields);
-    if constexpr ((kBound.format.kind == FieldSpec::Kind::Fixed) == kFixed && !Skipped::template holds<kBound.member>()) {
-      writeValue(record.*kBound.member, kBound.format,
-                 std::span<char>(line.data() + kBound.start(), kBound.format.width));
+      formatChar({value.data(), value.size()}, field);
     }
     return true;
   });
-}
-
-}  // namespace target_layout
-
-// The blank line with the fields of the members of `Members` laid out from
-// the record by the general rules: at compile time, the part of a line that
-// is the same on every line.
-template <typename Members>
-constexpr TargetLine lineWithMembers(const TargetRecord& record) {
-  TargetLine line = target_layout::kBlankLine;
-  everyField<decltype(kTargetFields)>([&](auto index) {
-    constexpr const auto& kBound = std::get<decltype(index)::value>(kTargetFields);
-    if constexpr (Members::template holds<kBound.member>()) {
-      target_layout::writeValueByRule(record.*kBound.member,
-                                      std::span<char>(line.data() + kBound.start(), kBound.format.width));
-    }
-    return true;
-  });
-  return line;
-}
-
-// Lays the record out over `base`, a line that already holds the fields of
-// the members of `LaidOut` (made by lineWithMembers), line end included. The
-// Fixed fields are written last: the general rule of one is a call, and
-// after it only the line is still needed, so no other value is kept alive
-// across it. Compiled into its caller, where the record has just been made
-// and every field's place and format are constants.
-template <typename LaidOut>
-[[gnu::always_inline]] inline void formatTargetLineOver(const TargetLine& base, const TargetRecord& record,
-                                                        TargetLine& line) {
-  line = base;
-  target_layout::writeFields<LaidOut, false>(record, line);
-  target_layout::writeFields<LaidOut, true>(record, line);
-}
-
-// Lays the record out through the target layout, line end included. It is
-// compiled into its caller: where the caller has just made the record,
-// the members that are the same on every line are laid out at compile time.
-[[gnu::always_inline]] inline void formatTargetLine(const TargetRecord& record, TargetLine& line) {
-  formatTargetLineOver<MemberList<>>(target_layout::kBlankLine, record, line);
 }
 
 }  // namespace zeph::formats

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -31,6 +32,13 @@ namespace zeph::fuzz {
 namespace {
 
 constexpr char kControlZ = 26;
+
+// The C library's allocator, whose blocks AddressSanitizer fences in: a
+// read past the block is caught.
+constexpr formats::BufferMemory kLibraryMemory = {
+    [](std::size_t bytes) { return std::malloc(bytes); },
+    [](void* block, std::size_t) { std::free(block); },
+};
 
 struct Outcome {
   bool accepted = false;
@@ -102,7 +110,7 @@ std::vector<Outcome> readFile(std::string_view file, std::uint8_t blockChoice) {
   // kept bytes are read; else the converter's own.
   const std::size_t capacity =
       (blockChoice & 0x80) != 0 ? convert::kKeptLineBytes + 1 + blockChoice % 61 : formats::LineBuffer::kCapacity;
-  formats::LineBuffer buffer(convert::kKeptLineBytes, capacity);
+  formats::LineBuffer buffer(convert::kKeptLineBytes, capacity, kLibraryMemory);
   Blocks blocks(blockChoice, file.size());
   std::size_t fed = 0;
   bool endOfFile = false;

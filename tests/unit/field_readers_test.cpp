@@ -71,6 +71,37 @@ TEST(ReadInteger, BlanksSignsAndDigits) {
   }
 }
 
+// Every text of one and two bytes, and three-byte texts of the bytes a field
+// holds: the quick path takes exactly a blank or a digit and then a digit,
+// reads each as the rule does, and leaves the value of any other untouched.
+TEST(ReadInteger, QuickPathAgreesWithTheRule) {
+  constexpr std::int32_t kUntouched = -123456789;
+  const auto digit = [](char byte) { return byte >= '0' && byte <= '9'; };
+  int failures = 0;
+  int taken = 0;
+  const auto check = [&](std::string_view text) {
+    std::int32_t quick = kUntouched;
+    std::int32_t byTheRule = kUntouched;
+    const bool quickTaken = readTwoColumnsQuickly(text, quick);
+    const bool accepted = readIntegerByTheRule(text, byTheRule);
+    const bool ofItsShape = text.size() == 2 && (text[0] == ' ' || digit(text[0])) && digit(text[1]);
+    taken += quickTaken;
+    const bool agrees = quickTaken == ofItsShape && (quickTaken ? accepted && quick == byTheRule : quick == kUntouched);
+    if (!agrees && ++failures <= 5) ADD_FAILURE() << shown(text) << ": quick " << quick << ", by the rule " << byTheRule;
+  };
+  for (int first = 0; first < 256; ++first) {
+    check(std::string(1, static_cast<char>(first)));
+    for (int second = 0; second < 256; ++second) check(std::string{static_cast<char>(first), static_cast<char>(second)});
+  }
+  for (const char first : " 09-+x"sv) {
+    for (const char second : " 09-+x"sv) {
+      for (const char third : " 09-+x"sv) check(std::string{first, second, third});
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(taken, 11 * 10);  // a blank or a digit, then a digit
+}
+
 TEST(ReadInteger, StrayBytesAndOutOfRangeAreRejected) {
   const std::string_view cases[] = {
       "5-", "5.", "A5", "a ", "\t5", " \t", "5\t", "F", "1_", "+-5", "--5", "5+", "1,",

@@ -40,6 +40,44 @@ std::string character(std::string_view value, std::size_t width) {
   return writtenInGuards(width, [&](std::span<char> field) { formatChar(value, field); });
 }
 
+// Widths and decimals around the frequency field's: values of 9 to 11
+// digits at their edges, exact halves either side, values that round up
+// out of the field, no decimals, and wider and narrower fields.
+TEST(FormatFixed, WidthsAndDecimalsTable) {
+  struct Case {
+    double value;
+    std::size_t width;
+    int decimals;
+    std::string_view field;
+  };
+  const Case cases[] = {
+      {12345.6789, 12, 5, " 12345.67890"},
+      {1000.0, 12, 5, "  1000.00000"},
+      {999.99999, 12, 5, "   999.99999"},
+      {999.999995, 12, 5, "  1000.00000"},  // rounds up to one more digit
+      {999999.99999, 12, 5, "999999.99999"},
+      {999999.999996, 12, 5, "************"},  // rounds up out of the field
+      {1000000.0, 12, 5, "************"},
+      {1234.5 + 0x1p-20, 12, 5, "  1234.50000"},  // below half of the last decimal
+      {1048576.015625, 12, 5, "************"},    // seven whole digits
+      {1048576.015625, 13, 5, "1048576.01563"},   // an exact half, away from zero
+      {524288.015625, 12, 5, "524288.01563"},
+      {524288.046875, 12, 5, "524288.04688"},
+      {-12345.6789, 12, 5, "-12345.67890"},
+      {123456789.0, 12, 1, " 123456789.0"},
+      {12345678.9, 12, 2, " 12345678.90"},
+      {1.5, 12, 8, "  1.50000000"},
+      {999.12345678, 12, 8, "999.12345678"},
+      {12345.6789, 19, 5, "        12345.67890"},
+      {12345.6789, 11, 5, "12345.67890"},
+      {12345.6789, 12, 0, "      12346."},
+      {123.456789012, 13, 9, "123.456789012"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fixed(c.value, c.width, c.decimals), c.field) << c.value << " in " << c.width << "." << c.decimals;
+  }
+}
+
 TEST(FormatFixed, FrequencyFieldTable) {
   struct Case {
     double value;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@ namespace {
 constexpr std::size_t kCapacity = LineBuffer::kCapacity;
 // As many bytes as the converter keeps of a line that fills its block.
 constexpr std::size_t kKept = convert::kKeptLineBytes;
+
+// The C library's allocator, whose blocks AddressSanitizer fences in: a
+// byte read or written past the block is caught.
+constexpr BufferMemory kLibraryMemory = {
+    [](std::size_t bytes) { return std::malloc(bytes); },
+    [](void* block, std::size_t) { std::free(block); },
+};
 
 // Stands in for the source file: hands out at most `block` bytes per read,
 // however much room the buffer offers, so that lines straddle reads.
@@ -59,7 +67,7 @@ std::vector<std::string> cutLines(LineBuffer& buffer, FakeFile& file) {
 }
 
 std::vector<std::string> cutLines(const std::string& bytes, std::size_t block) {
-  LineBuffer buffer(kKept);
+  LineBuffer buffer(kKept, kCapacity, kLibraryMemory);
   FakeFile file(bytes, block);
   return cutLines(buffer, file);
 }
@@ -91,13 +99,13 @@ TEST(LineBuffer, CutsAtLineFeedsWhateverTheBlockSize) {
   }
 }
 
-// The line feed is found wherever it stands in the bytes searched at once or
-// after them, with more bytes and feeds following it in the same block.
+// The line feed is found wherever it stands, with more bytes and feeds
+// following it in the same block.
 TEST(LineBuffer, FindsTheFirstFeedWhereverItStands) {
   for (std::size_t place = 0; place <= 200; ++place) {
     const std::string line(place, 'x');
-    // A second line, whose feed is often among the same 80 bytes as the
-    // first's: only the first feed may end the first line.
+    // A second line, whose feed is often close to the first's: only the
+    // first feed may end the first line.
     const std::string next(place % 37, 'y');
     const std::string rest(150, 'z');
     EXPECT_EQ(cutLines(line + '\n' + next + '\n' + rest, kCapacity),
@@ -187,7 +195,7 @@ TEST(LineBuffer, KeepsOnlyTheStartOfALineThatFillsTheBlock) {
         // Lines before and after it are cut as ever, and one without a line
         // feed at the end of the file is kept the same way.
         const std::string bytes = "before\n" + line + "\nafter\n" + line;
-        LineBuffer buffer(kKept, kBlock);
+        LineBuffer buffer(kKept, kBlock, kLibraryMemory);
         FakeFile file(bytes, readSize);
         const std::vector<std::string> expected = {"before", delivered, "after", delivered};
         EXPECT_EQ(cutLines(buffer, file), expected);
@@ -210,13 +218,11 @@ TEST(LineBuffer, LongLinesInTheConvertersOwnBlock) {
   }
 }
 
-// A line is first tried at the length of the line before it: a run of
-// lines of one length, broken by one a byte shorter or longer, one with a
-// feed inside the guessed length, CR LF lines and lines after a long one
-// that the block keeps only the start of, at the edges of the lengths the
-// guess is tried for (64 to 80) and past them. The cut must be the plain
-// split's, whatever the reads' sizes.
-TEST(LineBuffer, ALineOfThePreviousLengthIsCutAsAnyOther) {
+// Lines of one length around a source line's (63 to 81 bytes), broken by
+// one a byte shorter or longer, one with a feed inside that length, CR LF
+// lines and lines after a long one that the block keeps only the start of.
+// The cut must be the plain split's, whatever the reads' sizes.
+TEST(LineBuffer, RunsOfOneLengthAndTheirNeighbours) {
   const auto plainSplit = [](const std::string& bytes, std::size_t kept) {
     std::vector<std::string> lines;
     std::size_t at = 0;
@@ -248,27 +254,9 @@ TEST(LineBuffer, ALineOfThePreviousLengthIsCutAsAnyOther) {
     const std::vector<std::string> expected = plainSplit(bytes, kKept);
     for (const std::size_t readSize : {std::size_t{1}, std::size_t{5}, length, length + 1, std::size_t{4096}}) {
       SCOPED_TRACE(testing::Message() << "length " << length << ", reads of " << readSize);
-      LineBuffer buffer(kKept, 256);
+      LineBuffer buffer(kKept, 256, kLibraryMemory);
       FakeFile file(bytes, readSize);
       EXPECT_EQ(cutLines(buffer, file), expected);
-    }
-  }
-}
-
-// The guess itself: told only for the lengths it is tried for, and then
-// exactly when the line is that long.
-TEST(LineFeedAfter, ToldOnlyForALineOfThatLength) {
-  for (std::size_t length = 0; length <= 100; ++length) {
-    for (std::size_t feed = 0; feed <= length + 1; ++feed) {
-      std::string bytes(length + 20, 'x');
-      if (feed <= length) bytes[feed] = '\n';
-      const bool told = lineFeedAfter(bytes.data(), length);
-      if (told) {
-        EXPECT_EQ(feed, length) << "length " << length << ", feed at " << feed;
-      }
-#if defined(__SSE2__)
-      EXPECT_EQ(told, feed == length && length >= 64 && length <= 80) << "length " << length << ", feed at " << feed;
-#endif
     }
   }
 }

@@ -7,12 +7,10 @@
 #include <limits>
 #include <span>
 #include <string>
-#include <type_traits>
+#include <string_view>
 #include <vector>
 
-#include "formats/field_writers.h"
-#include "formats/target_line.h"
-#include "support/line_by_the_rules.h"
+#include "formats/field_readers.h"
 #include "support/same_record.h"
 
 namespace zeph::convert {
@@ -135,58 +133,29 @@ TEST(TargetRecord, OverflowingProductBecomesInfinity) {
   EXPECT_EQ(toTargetRecord(source).scaledFrequency, -std::numeric_limits<double>::infinity());
 }
 
-TEST(ConvertedLine, StartsFromTheConstantMembers) {
-  std::string expected(66, ' ');
-  expected.replace(49, 1, "1");
-  expected.replace(53, 4, "1005");
-  EXPECT_EQ(std::string(kConvertedLineBase.data(), kConvertedLineBase.size()), expected + "\r\n");
-}
-
-// Every J, Ka and Kc on both sides of the edges of the in-line layout (J
-// below 99, Ka below 100) and of their fields, both labels, and frequencies
-// of each way of writing them: each line as the general rules lay it out.
-TEST(ConvertedLine, IsWhatTheGeneralRulesLayOut) {
-  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-  const std::int32_t js[] = {0, 1, 9, 10, 98, 99, 100, -1, -2, -9, -10, kMin, kMax};
-  const std::int32_t kas[] = {0, 1, 99, 100, 999, 1000, -1, -99, -100, kMin};
-  const double frequencies[] = {12.3456789, 1.0, 0.99999999, 999.99999999, 1000.0, -12.3456789,
-                                1e-9, 0.0, -0.0, 1e306, std::numeric_limits<double>::quiet_NaN()};
-  int failures = 0;
-  int lines = 0;
-  for (const std::int32_t j : js) {
-    for (const std::int32_t ka : kas) {
-      for (const char symmetry : {'A', 'E'}) {
-        for (std::size_t f = 0; f < std::size(frequencies); ++f) {
-          SourceRecord source;
-          source.firstJ = j;
-          source.firstKa = ka;
-          source.firstKc = static_cast<std::int32_t>(static_cast<std::uint32_t>(j) - static_cast<std::uint32_t>(ka) +
-                                                     static_cast<std::uint32_t>(f % 3));
-          // The second state takes the values in another order, so the two
-          // states leave the in-line layout apart as well as together.
-          source.secondJ = js[(static_cast<std::size_t>(lines) / 3) % std::size(js)];
-          source.secondKa = kas[(static_cast<std::size_t>(lines) / 7) % std::size(kas)];
-          source.secondKc = static_cast<std::int32_t>(static_cast<std::uint32_t>(source.secondJ) -
-                                                      static_cast<std::uint32_t>(source.secondKa));
-          source.symmetry = symmetry;
-          source.frequency = frequencies[f];
-          formats::TargetLine line;
-          line.fill('#');
-          layOutConvertedLine(source, line);
-          const formats::TargetLine expected = reference::lineByTheRules(toTargetRecord(source));
-          ++lines;
-          if (line != expected && ++failures <= 5) {
-            ADD_FAILURE() << "J " << j << " Ka " << ka << " / " << source.secondJ << " " << source.secondKa << " "
-                          << symmetry << " " << frequencies[f] << ": '" << std::string(line.data(), line.size())
-                          << "', by the rules '" << std::string(expected.data(), expected.size()) << "'";
-          }
-        }
-      }
-    }
+// The marker in spellings a ten-column field with seven implied decimals
+// takes, and texts a step off it (among them -900 without its point, which
+// the implied decimals make -0.00009): a line is dropped by its value,
+// whatever its spelling.
+TEST(DropRules, TheMarkerInEverySpelling) {
+  struct Case {
+    std::string_view text;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"  -900.000", true},  {"-900.00000", true},  {" -0900.000", true}, {"-00900.000", true},
+      {"      -900", false}, {"     -900.", true},  {"  -9.0E+02", true}, {" -900 .000", true},
+      {"-.9000D003", true},  {"   -900.00", true},  {" -9000.e-1", true}, {"  -900.   ", true},
+      {"  -900.001", false}, {"  -900.010", false}, {"  -901.000", false}, {"  -800.000", false},
+      {"  -9000.00", false}, {"   -90.000", false}, {"   900.000", false}, {"  -0.00009", false},
+      {"-090000000", false}, {"  -899.999", false}, {"-900.00001", false}, {"-900000000", false},
+  };
+  for (const Case& c : cases) {
+    SourceRecord record;
+    record.symmetry = 'A';
+    ASSERT_TRUE(formats::readFixed(c.text, 7, record.frequency)) << "'" << c.text << "'";
+    EXPECT_EQ(isDropped(record), c.dropped) << "'" << c.text << "' read as " << record.frequency;
   }
-  EXPECT_EQ(failures, 0);
-  EXPECT_EQ(lines, 13 * 10 * 2 * 11);
 }
 
 }  // namespace

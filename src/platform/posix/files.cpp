@@ -197,46 +197,30 @@ ssize_t writePass(int fd, const char* bytes, std::size_t count, const FileOffset
 // has passed.
 bool goesOn(int fd) { return waitUntilReady(fd, POLLOUT, AfterAnEvent::WaitBound) != Readiness::PastTheBound; }
 
-// After a pass that did not take every byte, a refusal or a short write:
-// the rest written on, a pass at a time. Out of line, so that the everyday
-// write is a few instructions round the system call, in line in its caller.
-[[gnu::noinline]] int writeOn(ssize_t written, int fd, const char* bytes, std::size_t count, FileOffset& offset) {
-  for (;;) {
-    // A pipe or a terminal has no offsets: from now on it is written where
-    // it stands, as it takes its bytes.
-    if (written < 0 && errno == ESPIPE && offset.positional) {
-      offset.positional = false;
-      written = write(fd, bytes, count);
-    }
-    if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-      if (!goesOn(fd)) return kPassedOver;
-      written = 0;
-    } else if (written < 0) {
-      return errno;
-    } else if (written == 0) {
-      // A write of nothing, with no event and no wait, would never end.
-      return EIO;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-    offset.bytes += static_cast<std::uint64_t>(written);
-    if (count == 0) return 0;
-    written = writePass(fd, bytes, count, offset);
-  }
-}
-
 }  // namespace
 
 int writeBytes(FileHandle file, const char* bytes, std::size_t count, FileOffset& offset) {
-  if (count == 0) return 0;
   const int fd = static_cast<int>(file);
-  const ssize_t written = writePass(fd, bytes, count, offset);
-  // The everyday write: every byte at once.
-  if (written == static_cast<ssize_t>(count)) [[likely]] {
-    offset.bytes += count;
-    return 0;
+  while (count > 0) {
+    const ssize_t written = writePass(fd, bytes, count, offset);
+    if (written < 0 && errno == ESPIPE && offset.positional) {
+      // A pipe or a terminal has no offsets: from now on it is written where
+      // it stands, as it takes its bytes.
+      offset.positional = false;
+      continue;
+    }
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (!goesOn(fd)) return kPassedOver;
+      continue;
+    }
+    if (written < 0) return errno;
+    // A write of nothing, with no event and no wait, would never end.
+    if (written == 0) return EIO;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+    offset.bytes += static_cast<std::uint64_t>(written);
   }
-  return writeOn(written, fd, bytes, count, offset);
+  return 0;
 }
 
 int truncateAt(FileHandle file, const FileOffset& offset) {
