@@ -14,12 +14,15 @@
 #include <vector>
 
 #ifndef ZEPH2MORVA_WINE
+#include <csignal>
 #include <fcntl.h>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include "support/expected_diagnostics.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
 #include "support/temp_dir.h"
@@ -548,6 +551,43 @@ TEST(Check, ASourceThatIsNoRegularFileIsNotRead) {
             std::string::npos)
       << checked.standardOutput;
   EXPECT_FALSE(dir.exists(kTargetName));
+}
+TEST(Check, AConsoleEventDuringTheCheckEndsItAsItEndsARun) {
+  struct Case {
+    int signal;
+    const char* name;
+    int status;
+    int killedBy;
+  };
+  for (const Case& c : {Case{SIGINT, "control-C", -1, SIGINT}, Case{SIGQUIT, "control-BREAK", 1, 0},
+                        Case{SIGHUP, "window-CLOSE", 2, 0}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    // A finding on every line: the report fills standard output's pipe,
+    // which is read only after the event, so the check is under way when
+    // it comes.
+    const std::string source = times(std::string(kDroppedSource), 50000);
+    dir.write(kSourceName, source);
+    bool duringTheCheck = false;
+    RunOptions options;
+    options.arguments = {"--check"};
+    options.keepTraceback = true;
+    options.whileRunning = [&](pid_t checking) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      siginfo_t info{};
+      duringTheCheck = waitid(P_PID, static_cast<id_t>(checking), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                       info.si_pid == 0;
+      kill(checking, c.signal);
+    };
+    const RunResult checked = runConverter(dir.path(), options);
+    ASSERT_TRUE(duringTheCheck) << "the check had ended before the event";
+    EXPECT_EQ(checked.killedBy, c.killedBy);
+    EXPECT_EQ(checked.exitStatus, c.status);
+    EXPECT_EQ(checked.standardError, eventLine(c.name));
+    EXPECT_EQ(checked.standardOutput.find(": summary: "), std::string::npos);
+    EXPECT_EQ(dir.read(kSourceName), source);
+    EXPECT_FALSE(dir.exists(kTargetName));
+  }
 }
 #endif
 
