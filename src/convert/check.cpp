@@ -132,15 +132,21 @@ class Report {
   // Bytes of the source, each outside 0x20-0x7E shown as \xHH.
   void addShown(std::string_view text) {
     constexpr char kHexDigits[] = "0123456789ABCDEF";
+    // Kept in a register: a store through a char may change any object,
+    // the length among them.
+    char* out = bytes_.data() + length_;
     for (const char byte : text) {
       if (byte >= 0x20 && byte <= 0x7E) {
-        bytes_[length_++] = byte;
+        *out++ = byte;
         continue;
       }
       const auto value = static_cast<unsigned char>(byte);
-      const char shown[] = {'\\', 'x', kHexDigits[value >> 4], kHexDigits[value & 0xF]};
-      add({shown, sizeof shown});
+      *out++ = '\\';
+      *out++ = 'x';
+      *out++ = kHexDigits[value >> 4];
+      *out++ = kHexDigits[value & 0xF];
     }
+    length_ = static_cast<std::size_t>(out - bytes_.data());
   }
   // Ends the line; the block goes out when too little room is left for
   // another finding.
@@ -230,8 +236,10 @@ class Check {
   void readLines(SourceFile& source);
   void lookAtLine(std::string_view line);
   void keptLine(std::string_view line, const SourceRecord& record);
-  void droppedByLabel(std::string_view line);
-  void droppedByFrequency(std::string_view line, double frequency);
+  // The dropped line's deciding field, where the reading found it.
+  void droppedByLabel(std::string_view line, const std::optional<formats::LocatedField>& field);
+  enum class Frequency { Mark, NotANumber };
+  void droppedByFrequency(Frequency why, const std::optional<formats::LocatedField>& field);
   void unreadableLine(std::string_view line);
   void endOfFileLine(SourceFile& source);
   void summary(bool linesRead);
@@ -285,6 +293,17 @@ void Check::startFinding(std::size_t firstColumn, std::size_t lastColumn, Severi
   report.add(severity == Severity::Error ? ": error: " : severity == Severity::Warning ? ": warning: " : ": note: ");
 }
 
+// Field I of a line of the everyday shape, which stands at its own columns.
+template <std::size_t I>
+formats::LocatedField inPlace(std::string_view line) {
+  constexpr auto& bound = std::get<I>(formats::kSourceFields);
+  formats::LocatedField field;
+  field.index = I;
+  field.firstColumn = bound.start() + 1;
+  field.length = line.substr(bound.start(), bound.format.width).copy(field.bytes.data(), field.bytes.size());
+  return field;
+}
+
 void Check::lookAtLine(std::string_view line) {
   ++lines_;
   SourceRecord record;
@@ -292,12 +311,16 @@ void Check::lookAtLine(std::string_view line) {
   // by the field readers; the same drop rules after each.
   if (const auto everyday = formats::EverydayLine::tryToRead(line)) {
     if (keepEverydayLine(everyday, record)) return keptLine(line, record);
-    if (isDroppedByLabel(everyday.value<&SourceRecord::symmetry>())) return droppedByLabel(line);
-    return droppedByFrequency(line, everyday.value<&SourceRecord::frequency>());
+    if (isDroppedByLabel(everyday.value<&SourceRecord::symmetry>())) return droppedByLabel(line, inPlace<kLabel>(line));
+    // A frequency of the everyday shape is never NaN: only the mark drops it.
+    return droppedByFrequency(Frequency::Mark, inPlace<kFrequency>(line));
   }
   if (!formats::readSourceFields(line, record)) return unreadableLine(line);
-  if (isDroppedByLabel(record.symmetry)) return droppedByLabel(line);
-  if (isDroppedByFrequency(record.frequency)) return droppedByFrequency(line, record.frequency);
+  if (isDroppedByLabel(record.symmetry)) return droppedByLabel(line, formats::locateField(line, kLabel));
+  if (isDroppedByFrequency(record.frequency)) {
+    return droppedByFrequency(std::isnan(record.frequency) ? Frequency::NotANumber : Frequency::Mark,
+                              formats::locateField(line, kFrequency));
+  }
   keptLine(line, record);
 }
 
@@ -316,9 +339,8 @@ void Check::unreadableLine(std::string_view line) {
   report.endLine();
 }
 
-void Check::droppedByLabel(std::string_view line) {
+void Check::droppedByLabel(std::string_view line, const std::optional<formats::LocatedField>& field) {
   ++byLabel_;
-  const auto field = formats::locateField(line, kLabel);
   if (!field) return;
   startFinding(*field, Severity::Note);
   report.add("line dropped: the symmetry label ");
@@ -341,10 +363,9 @@ void Check::droppedByLabel(std::string_view line) {
   report.endLine();
 }
 
-void Check::droppedByFrequency(std::string_view line, double frequency) {
-  const bool notANumber = std::isnan(frequency);
+void Check::droppedByFrequency(Frequency why, const std::optional<formats::LocatedField>& field) {
+  const bool notANumber = why == Frequency::NotANumber;
   ++(notANumber ? notANumber_ : byMarker_);
-  const auto field = formats::locateField(line, kFrequency);
   if (!field) return;
   startFinding(*field, Severity::Note);
   report.add("line dropped: the frequency ");

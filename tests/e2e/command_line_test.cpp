@@ -106,7 +106,10 @@ TEST(CommandLine, AnyOtherArgumentListIsRefusedBeforeAnyFileIsTouched) {
       {{"--version="}, "--version="},
       {{"--help "}, "--help "},
       {{""}, ""},
+#ifndef ZEPH2MORVA_WINE
+      // Windows hands a program its arguments in its own character set.
       {{"-x\xff"}, "-x\xff"},
+#endif
   };
   for (const Case& entry : cases) {
     SCOPED_TRACE(::testing::PrintToString(entry.arguments));
