@@ -274,6 +274,7 @@ class Check {
   std::uint64_t notANumber_ = 0;
   std::uint64_t byLabel_ = 0;
   std::uint64_t stopping_ = 0;
+  std::uint64_t writtenBeforeStop_ = 0;  // kept lines before the first that stops the run
   bool endedByControlZ_ = false;
   std::uint64_t unread_ = 0;  // lines after the control-Z line
 };
@@ -325,7 +326,7 @@ void Check::lookAtLine(std::string_view line) {
 }
 
 void Check::unreadableLine(std::string_view line) {
-  ++stopping_;
+  if (stopping_++ == 0) writtenBeforeStop_ = written_;
   lineDecides(diag::messageNumberOf(diag::codes::kInputConversion.code));
   const auto field = formats::locateUnreadableField(line);
   if (!field) return;  // every reading refuses the same line
@@ -531,6 +532,11 @@ void Check::summary(bool linesRead) {
   } else {
     count(lines_, " line read; ", " lines read; ");
     count(written_, " would be written", " would be written");
+    if (stopping_ > 0) {
+      report.add(" (");
+      report.add(static_cast<std::int64_t>(writtenBeforeStop_));
+      report.add(" before the first line that stops the run)");
+    }
     report.add(", ");
     count(warned_, " of them with a warning; ", " of them with a warning; ");
     count(byMarker_ + notANumber_ + byLabel_, " dropped", " dropped");
