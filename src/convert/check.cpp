@@ -177,6 +177,12 @@ Report report;
 
 enum class Severity { Error, Warning, Note };
 
+// A field's first column (counted from 1) and its text as read.
+struct FieldAt {
+  std::size_t firstColumn;
+  std::string_view text;
+};
+
 // What the run's open of a file would come to.
 enum class FileState {
   Created,     // missing: the run creates it empty
@@ -237,9 +243,9 @@ class Check {
   void lookAtLine(std::string_view line);
   void keptLine(std::string_view line, const SourceRecord& record);
   // The dropped line's deciding field, where the reading found it.
-  void droppedByLabel(std::string_view line, const std::optional<formats::LocatedField>& field);
+  void droppedByLabel(std::string_view line, FieldAt field);
   enum class Frequency { Mark, NotANumber };
-  void droppedByFrequency(Frequency why, const std::optional<formats::LocatedField>& field);
+  void droppedByFrequency(Frequency why, FieldAt field);
   void unreadableLine(std::string_view line);
   void endOfFileLine(SourceFile& source);
   void summary(bool linesRead);
@@ -247,6 +253,9 @@ class Check {
   void startFinding(std::size_t firstColumn, std::size_t lastColumn, Severity severity);
   void startFinding(const formats::LocatedField& field, Severity severity) {
     startFinding(field.firstColumn, field.lastColumn(), severity);
+  }
+  void startFinding(FieldAt field, Severity severity) {
+    startFinding(field.firstColumn, field.firstColumn + field.text.size() - 1, severity);
   }
   void addQuoted(std::string_view bytes) {
     report.add("'");
@@ -296,13 +305,9 @@ void Check::startFinding(std::size_t firstColumn, std::size_t lastColumn, Severi
 
 // Field I of a line of the everyday shape, which stands at its own columns.
 template <std::size_t I>
-formats::LocatedField inPlace(std::string_view line) {
+FieldAt inPlace(std::string_view line) {
   constexpr auto& bound = std::get<I>(formats::kSourceFields);
-  formats::LocatedField field;
-  field.index = I;
-  field.firstColumn = bound.start() + 1;
-  field.length = line.substr(bound.start(), bound.format.width).copy(field.bytes.data(), field.bytes.size());
-  return field;
+  return {bound.start() + 1, line.substr(bound.start(), bound.format.width)};
 }
 
 void Check::lookAtLine(std::string_view line) {
@@ -317,10 +322,15 @@ void Check::lookAtLine(std::string_view line) {
     return droppedByFrequency(Frequency::Mark, inPlace<kFrequency>(line));
   }
   if (!formats::readSourceFields(line, record)) return unreadableLine(line);
-  if (isDroppedByLabel(record.symmetry)) return droppedByLabel(line, formats::locateField(line, kLabel));
+  // Every field of a line that reads is located.
+  if (isDroppedByLabel(record.symmetry)) {
+    const formats::LocatedField label = formats::locateField(line, kLabel).value_or(formats::LocatedField{});
+    return droppedByLabel(line, {label.firstColumn, label.text()});
+  }
   if (isDroppedByFrequency(record.frequency)) {
+    const formats::LocatedField frequency = formats::locateField(line, kFrequency).value_or(formats::LocatedField{});
     return droppedByFrequency(std::isnan(record.frequency) ? Frequency::NotANumber : Frequency::Mark,
-                              formats::locateField(line, kFrequency));
+                              {frequency.firstColumn, frequency.text()});
   }
   keptLine(line, record);
 }
@@ -340,17 +350,16 @@ void Check::unreadableLine(std::string_view line) {
   report.endLine();
 }
 
-void Check::droppedByLabel(std::string_view line, const std::optional<formats::LocatedField>& field) {
+void Check::droppedByLabel(std::string_view line, FieldAt field) {
   ++byLabel_;
-  if (!field) return;
-  startFinding(*field, Severity::Note);
+  startFinding(field, Severity::Note);
   report.add("line dropped: the symmetry label ");
-  addQuoted(field->text());
+  addQuoted(field.text);
   report.add(" in column ");
-  report.add(static_cast<std::int64_t>(field->firstColumn));
+  report.add(static_cast<std::int64_t>(field.firstColumn));
   report.add(" is neither A nor E");
   // The label one column to either side: a line typed one column off.
-  const std::size_t at = field->firstColumn - 1;
+  const std::size_t at = field.firstColumn - 1;
   for (const std::size_t beside : {at - 1, at + 1}) {
     if (beside < line.size() && (line[beside] == 'A' || line[beside] == 'E')) {
       report.add("; the line looks shifted by one column (");
@@ -364,13 +373,12 @@ void Check::droppedByLabel(std::string_view line, const std::optional<formats::L
   report.endLine();
 }
 
-void Check::droppedByFrequency(Frequency why, const std::optional<formats::LocatedField>& field) {
+void Check::droppedByFrequency(Frequency why, FieldAt field) {
   const bool notANumber = why == Frequency::NotANumber;
   ++(notANumber ? notANumber_ : byMarker_);
-  if (!field) return;
-  startFinding(*field, Severity::Note);
+  startFinding(field, Severity::Note);
   report.add("line dropped: the frequency ");
-  addQuoted(field->text());
+  addQuoted(field.text);
   report.add(notANumber ? " is not a number" : " is -900, the mark of an unmeasured line");
   report.endLine();
 }
