@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <map>
@@ -368,6 +369,22 @@ std::map<std::string, Entry> snapshotOf(const TempDir& dir) {
   return entries;
 }
 
+// Waits, up to a deadline, until the process is stopped in a write to a
+// pipe that is full; false if it never is.
+bool waitUntilWritingToAFullPipe(pid_t process) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const fs::path wchan = fs::path("/proc") / std::to_string(process) / "wchan";
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream file(wchan);
+    std::string where;
+    std::getline(file, where);
+    // "pipe_write", or "anon_pipe_write" on newer kernels.
+    if (where.ends_with("pipe_write")) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 TEST(Check, TouchesNoFileAndStopsNoRunStartedBesideIt) {
   TempDir dir;
   // A finding on every line: the report outgrows any pipe, and the check
@@ -391,14 +408,21 @@ TEST(Check, TouchesNoFileAndStopsNoRunStartedBesideIt) {
 
   bool checkStillRunning = false;
   RunResult beside;
+  bool checkWaiting = false;
   options.whileRunning = [&](pid_t checking) {
+    // Once the check waits on its full standard output, it has looked at
+    // both files and holds the source open.
+    checkWaiting = waitUntilWritingToAFullPipe(checking);
     beside = convert(dir);
     siginfo_t info{};
     checkStillRunning = waitid(P_PID, static_cast<id_t>(checking), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                         info.si_pid == 0;
   };
   const RunResult checked = runConverter(dir.path(), options);
-  ASSERT_TRUE(checkStillRunning) << "the run beside ended after the check: nothing was shown";
+  ASSERT_TRUE(checkWaiting) << "the check never came to wait on its standard output";
+  ASSERT_TRUE(checkStillRunning) << "the run beside ended after the check: nothing was shown; the check ended "
+                                 << checked.exitStatus << " " << checked.standardError << " "
+                                 << checked.standardOutput.substr(0, 300);
   EXPECT_EQ(beside.exitStatus, 0) << beside.standardError;
   EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
   EXPECT_EQ(checked.exitStatus, 0);
@@ -570,8 +594,8 @@ TEST(Check, AConsoleEventDuringTheCheckEndsItAsItEndsARun) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     // A finding on every line: the report fills standard output's pipe,
-    // which is read only after the event, so the check is under way when
-    // it comes.
+    // which is read only after the event, so the check is under way, past
+    // its start, when it comes.
     const std::string source = times(std::string(kDroppedSource), 50000);
     dir.write(kSourceName, source);
     bool duringTheCheck = false;
@@ -579,7 +603,7 @@ TEST(Check, AConsoleEventDuringTheCheckEndsItAsItEndsARun) {
     options.arguments = {"--check"};
     options.keepTraceback = true;
     options.whileRunning = [&](pid_t checking) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      static_cast<void>(waitUntilWritingToAFullPipe(checking));
       siginfo_t info{};
       duringTheCheck = waitid(P_PID, static_cast<id_t>(checking), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                        info.si_pid == 0;
