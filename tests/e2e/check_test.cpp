@@ -603,9 +603,9 @@ TEST(Check, AConsoleEventDuringTheCheckEndsItAsItEndsARun) {
     options.arguments = {"--check"};
     options.keepTraceback = true;
     options.whileRunning = [&](pid_t checking) {
-      static_cast<void>(waitUntilWritingToAFullPipe(checking));
+      const bool waiting = waitUntilWritingToAFullPipe(checking);
       siginfo_t info{};
-      duringTheCheck = waitid(P_PID, static_cast<id_t>(checking), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+      duringTheCheck = waiting && waitid(P_PID, static_cast<id_t>(checking), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                        info.si_pid == 0;
       kill(checking, c.signal);
     };
