@@ -60,8 +60,9 @@ std::string_view askedFor(formats::FieldSpec::Kind kind) {
              : "a number: digits with one point or none, a sign, an exponent, Infinity or NaN; blanks anywhere";
 }
 
-constexpr std::array<formats::FieldSpec::Kind, 9> kSourceFieldKinds = [] {
-  std::array<formats::FieldSpec::Kind, 9> kinds{};
+constexpr std::size_t kSourceFieldCount = std::tuple_size_v<decltype(formats::kSourceFields)>;
+constexpr std::array<formats::FieldSpec::Kind, kSourceFieldCount> kSourceFieldKinds = [] {
+  std::array<formats::FieldSpec::Kind, kSourceFieldCount> kinds{};
   formats::everyField<decltype(formats::kSourceFields)>([&](auto index) {
     kinds[decltype(index)::value] = std::get<decltype(index)::value>(formats::kSourceFields).format.kind;
     return true;
@@ -113,7 +114,8 @@ const std::array<MappedField, 7> kMappedFields = {{
     {targetIndexOf<&TargetRecord::firstJPlusOne>(), "the first state's J + 1", kFirstJ, &TargetRecord::firstJPlusOne},
     {targetIndexOf<&TargetRecord::secondJ>(), "the second state's J", kSecondJ, &TargetRecord::secondJ},
     {targetIndexOf<&TargetRecord::secondKa>(), "the second state's Ka", kSecondJ + 1, &TargetRecord::secondKa},
-    {targetIndexOf<&TargetRecord::secondJPlusOne>(), "the second state's J + 1", kSecondJ, &TargetRecord::secondJPlusOne},
+    {targetIndexOf<&TargetRecord::secondJPlusOne>(), "the second state's J + 1", kSecondJ,
+     &TargetRecord::secondJPlusOne},
 }};
 constexpr std::size_t kFirstSign = targetIndexOf<&TargetRecord::firstSign>();
 constexpr std::size_t kSecondSign = targetIndexOf<&TargetRecord::secondSign>();
@@ -234,7 +236,10 @@ constexpr std::string_view kSourceName = kSourceFileName;
 
 class Check {
  public:
-  Check() { formats::readFixed("-900", std::get<kFrequency>(formats::kSourceFields).format.decimals, markerWithoutPoint_); }
+  // The frequency that -900 without a point reads as, by the field's own rule.
+  Check() {
+    formats::readFixed("-900", std::get<kFrequency>(formats::kSourceFields).format.decimals, markerWithoutPoint_);
+  }
 
   CheckEnd run();
 
@@ -436,8 +441,9 @@ void Check::keptLine(std::string_view line, const SourceRecord& record) {
     std::int32_t j, ka, kc;
   };
   if (record.symmetry == 'A') {
-    for (const State state : {State{"first", kFirstSign, kFirstJ, record.firstJ, record.firstKa, record.firstKc},
-                              State{"second", kSecondSign, kSecondJ, record.secondJ, record.secondKa, record.secondKc}}) {
+    const State states[] = {{"first", kFirstSign, kFirstJ, record.firstJ, record.firstKa, record.firstKc},
+                            {"second", kSecondSign, kSecondJ, record.secondJ, record.secondKa, record.secondKc}};
+    for (const State& state : states) {
       const std::size_t signColumn = kTargetColumns[state.sign].start;
       if (laidOut[signColumn] != '\0') continue;
       const formats::LocatedField j = sourceField(state.firstField);

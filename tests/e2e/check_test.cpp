@@ -220,10 +220,10 @@ TEST(Check, TheNewUsersFourteenLinesTellEverythingAtOnce) {
               "stops here with status 64",
       kFile + "14.57-66: error: the frequency '  12.34.56' is not a number: digits with one point or none, a sign, "
               "an exponent, Infinity or NaN; blanks anywhere; a run stops here with status 64",
-      "ZEPH-data-A-sept08.txt: summary: 14 lines read; 6 would be written (6 before the first line that stops the run), 5 of them with a warning; 6 dropped (1 "
-      "by the -900 mark, 1 not a number, 4 by the label); 2 would stop the run; the target out-MORVA-A-sept08.txt "
-      "is missing: a run creates it; a run would end with status 64 (a full disk or quota, or a refused read or "
-      "close, only a run can meet)",
+      "ZEPH-data-A-sept08.txt: summary: 14 lines read; 6 would be written (6 before the first line that stops the "
+      "run), 5 of them with a warning; 6 dropped (1 by the -900 mark, 1 not a number, 4 by the label); 2 would "
+      "stop the run; the target out-MORVA-A-sept08.txt is missing: a run creates it; a run would end with status "
+      "64 (a full disk or quota, or a refused read or close, only a run can meet)",
   };
   EXPECT_EQ(linesOf(checked.standardOutput), expected);
   EXPECT_EQ(checked.exitStatus, 64);
