@@ -128,6 +128,10 @@ grep -q "^ZEPH-data-A-sept08.txt:3.57-66: error: the frequency '15.67x4521' is n
   fail "check: the bad line is not named: $(cat "$work/check.out")"
 [[ $(tail -n 1 "$work/check.out") == "status 64" ]] || fail "check: the bad source's status is not 64"
 [[ ! -e $work/check/runs/june/$target_name ]] || fail "check: a target was made"
+# The README's sample of a report is this report, line for line.
+while IFS= read -r line; do
+  grep -qxF -- "    $line" "$readme" || fail "check: the README's sample report lacks: $line"
+done <"$work/check.out"
 
 # Failing on warnings too: a source without one converts, a source with one
 # (-900 without a point) is not converted.
