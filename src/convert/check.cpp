@@ -183,7 +183,44 @@ enum class Severity { Error, Warning, Note };
 struct FieldAt {
   std::size_t firstColumn;
   std::string_view text;
+  std::size_t lastColumn() const { return firstColumn + text.size() - 1; }
 };
+
+// What follows a finding's line number: its columns and its severity, such
+// as ".57-66: note: ". Laid out by one rule, at compile time where the
+// columns are known then.
+struct FindingPlace {
+  std::array<char, 48> text{};
+  std::size_t length = 0;
+  std::string_view view() const { return {text.data(), length}; }
+};
+
+constexpr FindingPlace findingPlace(std::size_t firstColumn, std::size_t lastColumn, Severity severity) {
+  FindingPlace place;
+  const auto put = [&](std::string_view part) {
+    for (const char byte : part) place.text[place.length++] = byte;
+  };
+  const auto number = [&](std::size_t value) {
+    char digits[20];
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) place.text[place.length++] = digits[--count];
+  };
+  // A finding of the whole line has no columns.
+  if (firstColumn != 0) {
+    put(".");
+    number(firstColumn);
+    if (lastColumn != firstColumn) {
+      put("-");
+      number(lastColumn);
+    }
+  }
+  put(severity == Severity::Error ? ": error: " : severity == Severity::Warning ? ": warning: " : ": note: ");
+  return place;
+}
 
 // What the run's open of a file would come to.
 enum class FileState {
@@ -248,19 +285,19 @@ class Check {
   void lookAtLine(std::string_view line);
   void keptLine(std::string_view line, const SourceRecord& record);
   // The dropped line's deciding field, where the reading found it.
-  void droppedByLabel(std::string_view line, FieldAt field);
+  void droppedByLabel(std::string_view line, FieldAt field, const FindingPlace& place);
   enum class Frequency { Mark, NotANumber };
-  void droppedByFrequency(Frequency why, FieldAt field);
+  void droppedByFrequency(Frequency why, FieldAt field, const FindingPlace& place);
   void unreadableLine(std::string_view line);
   void endOfFileLine(SourceFile& source);
   void summary(bool linesRead);
 
-  void startFinding(std::size_t firstColumn, std::size_t lastColumn, Severity severity);
+  void startFinding(const FindingPlace& place);
+  void startFinding(std::size_t firstColumn, std::size_t lastColumn, Severity severity) {
+    startFinding(findingPlace(firstColumn, lastColumn, severity));
+  }
   void startFinding(const formats::LocatedField& field, Severity severity) {
     startFinding(field.firstColumn, field.lastColumn(), severity);
-  }
-  void startFinding(FieldAt field, Severity severity) {
-    startFinding(field.firstColumn, field.firstColumn + field.text.size() - 1, severity);
   }
   void addQuoted(std::string_view bytes) {
     report.add("'");
@@ -293,19 +330,11 @@ class Check {
   std::uint64_t unread_ = 0;  // lines after the control-Z line
 };
 
-void Check::startFinding(std::size_t firstColumn, std::size_t lastColumn, Severity severity) {
+void Check::startFinding(const FindingPlace& place) {
   report.add(kSourceName);
   report.add(":");
   report.add(static_cast<std::int64_t>(lines_));
-  if (firstColumn != 0) {
-    report.add(".");
-    report.add(static_cast<std::int64_t>(firstColumn));
-    if (lastColumn != firstColumn) {
-      report.add("-");
-      report.add(static_cast<std::int64_t>(lastColumn));
-    }
-  }
-  report.add(severity == Severity::Error ? ": error: " : severity == Severity::Warning ? ": warning: " : ": note: ");
+  report.add(place.view());
 }
 
 // Field I of a line of the everyday shape, which stands at its own columns.
@@ -315,6 +344,13 @@ FieldAt inPlace(std::string_view line) {
   return {bound.start() + 1, line.substr(bound.start(), bound.format.width)};
 }
 
+// The place of a note on field I of an everyday line, laid out once.
+template <std::size_t I>
+constexpr FindingPlace kInPlaceNote = [] {
+  constexpr auto& bound = std::get<I>(formats::kSourceFields);
+  return findingPlace(bound.start() + 1, bound.start() + bound.format.width, Severity::Note);
+}();
+
 void Check::lookAtLine(std::string_view line) {
   ++lines_;
   SourceRecord record;
@@ -322,20 +358,24 @@ void Check::lookAtLine(std::string_view line) {
   // by the field readers; the same drop rules after each.
   if (const auto everyday = formats::EverydayLine::tryToRead(line)) {
     if (keepEverydayLine(everyday, record)) return keptLine(line, record);
-    if (isDroppedByLabel(everyday.value<&SourceRecord::symmetry>())) return droppedByLabel(line, inPlace<kLabel>(line));
+    if (isDroppedByLabel(everyday.value<&SourceRecord::symmetry>())) {
+      return droppedByLabel(line, inPlace<kLabel>(line), kInPlaceNote<kLabel>);
+    }
     // A frequency of the everyday shape is never NaN: only the mark drops it.
-    return droppedByFrequency(Frequency::Mark, inPlace<kFrequency>(line));
+    return droppedByFrequency(Frequency::Mark, inPlace<kFrequency>(line), kInPlaceNote<kFrequency>);
   }
   if (!formats::readSourceFields(line, record)) return unreadableLine(line);
   // Every field of a line that reads is located.
   if (isDroppedByLabel(record.symmetry)) {
     const formats::LocatedField label = formats::locateField(line, kLabel).value_or(formats::LocatedField{});
-    return droppedByLabel(line, {label.firstColumn, label.text()});
+    return droppedByLabel(line, {label.firstColumn, label.text()},
+                          findingPlace(label.firstColumn, label.lastColumn(), Severity::Note));
   }
   if (isDroppedByFrequency(record.frequency)) {
     const formats::LocatedField frequency = formats::locateField(line, kFrequency).value_or(formats::LocatedField{});
     return droppedByFrequency(std::isnan(record.frequency) ? Frequency::NotANumber : Frequency::Mark,
-                              {frequency.firstColumn, frequency.text()});
+                              {frequency.firstColumn, frequency.text()},
+                              findingPlace(frequency.firstColumn, frequency.lastColumn(), Severity::Note));
   }
   keptLine(line, record);
 }
@@ -355,9 +395,9 @@ void Check::unreadableLine(std::string_view line) {
   report.endLine();
 }
 
-void Check::droppedByLabel(std::string_view line, FieldAt field) {
+void Check::droppedByLabel(std::string_view line, FieldAt field, const FindingPlace& place) {
   ++byLabel_;
-  startFinding(field, Severity::Note);
+  startFinding(place);
   report.add("line dropped: the symmetry label ");
   addQuoted(field.text);
   report.add(" in column ");
@@ -378,10 +418,10 @@ void Check::droppedByLabel(std::string_view line, FieldAt field) {
   report.endLine();
 }
 
-void Check::droppedByFrequency(Frequency why, FieldAt field) {
+void Check::droppedByFrequency(Frequency why, FieldAt field, const FindingPlace& place) {
   const bool notANumber = why == Frequency::NotANumber;
   ++(notANumber ? notANumber_ : byMarker_);
-  startFinding(field, Severity::Note);
+  startFinding(place);
   report.add("line dropped: the frequency ");
   addQuoted(field.text);
   report.add(notANumber ? " is not a number" : " is -900, the mark of an unmeasured line");
