@@ -625,7 +625,9 @@ void Check::summary(bool linesRead) {
   }
   report.add("; a run would end with status ");
   report.add(std::int64_t{runStatus()});
-  report.add(" (a full disk or quota, or a refused read or close, only a run can meet)");
+  report.add(
+      " (only a run can meet a full disk or quota, 38, a refused read, 39, or close, 28, a lack of memory, 41, or "
+      "of file handles, 30)");
   report.endLine();
 }
 

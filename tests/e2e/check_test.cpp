@@ -223,7 +223,8 @@ TEST(Check, TheNewUsersFourteenLinesTellEverythingAtOnce) {
       "ZEPH-data-A-sept08.txt: summary: 14 lines read; 6 would be written (6 before the first line that stops the "
       "run), 5 of them with a warning; 6 dropped (1 by the -900 mark, 1 not a number, 4 by the label); 2 would "
       "stop the run; the target out-MORVA-A-sept08.txt is missing: a run creates it; a run would end with status "
-      "64 (a full disk or quota, or a refused read or close, only a run can meet)",
+      "64 (only a run can meet a full disk or quota, 38, a refused read, 39, or close, 28, a lack of memory, 41, "
+      "or of file handles, 30)",
   };
   EXPECT_EQ(linesOf(checked.standardOutput), expected);
   EXPECT_EQ(checked.exitStatus, 64);
