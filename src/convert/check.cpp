@@ -531,15 +531,22 @@ void Check::keptLine(std::string_view line, const SourceRecord& record) {
   if (warned) ++warned_;
 }
 
+// The next block of the source, read as a run reads it. A refused read
+// ends the process as it ends a run; what the report holds goes out first,
+// so that every finding before it is told.
+std::optional<std::string_view> readOnUntilLine(SourceFile& source) {
+  report.writeOut();
+  const std::optional<std::string_view> line = readUntilLine(source);
+  endIfConsoleEventCame();
+  return line;
+}
+
 void Check::endOfFileLine(SourceFile& source) {
   endedByControlZ_ = true;
   // The rest of the file is cut into lines as a run would, and counted.
   for (;;) {
     std::optional<std::string_view> line = source.pending.takeLine();
-    if (!line) {
-      line = readUntilLine(source);
-      endIfConsoleEventCame();
-    }
+    if (!line) line = readOnUntilLine(source);
     if (!line) break;
     ++unread_;
   }
@@ -556,10 +563,7 @@ void Check::endOfFileLine(SourceFile& source) {
 void Check::readLines(SourceFile& source) {
   for (;;) {
     std::optional<std::string_view> line = source.pending.takeLine();
-    if (!line) {
-      line = readUntilLine(source);
-      endIfConsoleEventCame();
-    }
+    if (!line) line = readOnUntilLine(source);
     if (!line) return;
     const std::string_view bytes = withoutCarriageReturn(*line);
     if (endsTheFile(bytes)) return endOfFileLine(source);

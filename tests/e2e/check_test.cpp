@@ -24,8 +24,10 @@
 #endif
 
 #include "support/expected_diagnostics.h"
+#include "support/fault_seam.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
+#include "support/system_errors.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
@@ -351,6 +353,30 @@ TEST(Check, AgreesWithTheRunOnManyGeneratedSources) {
   EXPECT_GE(endings[64], 10);
 }
 
+
+// A refused read of the source ends the check as it ends a run, after every
+// finding before it has been told.
+TEST(FaultCheck, ARefusedReadEndsTheCheckAsItEndsARunAfterTheFindingsBeforeIt) {
+  TempDir dir;
+  // Three blocks of the source; the second read is refused.
+  const std::string source = times(std::string(kDroppedSource), 3000);
+  dir.write(kSourceName, source);
+  RunOptions options = withSeamFaults({refuse("read", 2, kReadFault)});
+  options.arguments = {"--check"};
+  const RunResult checked = runConverter(dir.path(), options);
+  EXPECT_EQ(checked.exitStatus, 39);
+  EXPECT_EQ(checked.standardError, systemErrorLine(kReadFault) + severeLine(39, "error during read", 55, dir));
+  const std::vector<std::string> lines = linesOf(checked.standardOutput);
+  // Every line of the first block, whole: no line cut, no summary.
+  const std::size_t inFirstBlock = kReadBlockBytes / kDroppedSource.size();
+  ASSERT_EQ(lines.size(), inFirstBlock) << checked.standardOutput.substr(checked.standardOutput.size() - 200);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], kFile + std::to_string(i + 1) +
+                            ".32: note: line dropped: the symmetry label 'a' in column 32 is neither A nor E");
+  }
+  EXPECT_EQ(dir.read(kSourceName), source);
+  EXPECT_FALSE(dir.exists(kTargetName));
+}
 
 #ifndef ZEPH2MORVA_WINE
 // Every file of the folder: its name, bytes and modification time.
