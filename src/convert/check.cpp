@@ -105,17 +105,18 @@ struct MappedField {
   std::size_t target;
   std::string_view name;
   std::size_t source;
-  std::int32_t TargetRecord::*value;  // none for the frequency
+  // How the target value follows from the source field's, when it is not
+  // that value itself.
+  std::string_view fromSource = "";
 };
-const std::array<MappedField, 7> kMappedFields = {{
-    {targetIndexOf<&TargetRecord::scaledFrequency>(), "the frequency", kFrequency, nullptr},
-    {targetIndexOf<&TargetRecord::firstJ>(), "the first state's J", kFirstJ, &TargetRecord::firstJ},
-    {targetIndexOf<&TargetRecord::firstKa>(), "the first state's Ka", kFirstJ + 1, &TargetRecord::firstKa},
-    {targetIndexOf<&TargetRecord::firstJPlusOne>(), "the first state's J + 1", kFirstJ, &TargetRecord::firstJPlusOne},
-    {targetIndexOf<&TargetRecord::secondJ>(), "the second state's J", kSecondJ, &TargetRecord::secondJ},
-    {targetIndexOf<&TargetRecord::secondKa>(), "the second state's Ka", kSecondJ + 1, &TargetRecord::secondKa},
-    {targetIndexOf<&TargetRecord::secondJPlusOne>(), "the second state's J + 1", kSecondJ,
-     &TargetRecord::secondJPlusOne},
+constexpr std::array<MappedField, 7> kMappedFields = {{
+    {targetIndexOf<&TargetRecord::scaledFrequency>(), "the frequency", kFrequency, " times 1000"},
+    {targetIndexOf<&TargetRecord::firstJ>(), "the first state's J", kFirstJ},
+    {targetIndexOf<&TargetRecord::firstKa>(), "the first state's Ka", kFirstJ + 1},
+    {targetIndexOf<&TargetRecord::firstJPlusOne>(), "the first state's J", kFirstJ, " + 1"},
+    {targetIndexOf<&TargetRecord::secondJ>(), "the second state's J", kSecondJ},
+    {targetIndexOf<&TargetRecord::secondKa>(), "the second state's Ka", kSecondJ + 1},
+    {targetIndexOf<&TargetRecord::secondJPlusOne>(), "the second state's J", kSecondJ, " + 1"},
 }};
 constexpr std::size_t kFirstSign = targetIndexOf<&TargetRecord::firstSign>();
 constexpr std::size_t kSecondSign = targetIndexOf<&TargetRecord::secondSign>();
@@ -439,32 +440,28 @@ void Check::keptLine(std::string_view line, const SourceRecord& record) {
     lineDecides(diag::messageNumberOf(diag::codes::kWriteError.code));
   }
 
-  // The line as the run lays it out, looked at field by field.
+  // The line the run writes, looked at field by field. Laid out by the
+  // run's own routine for the lines it does not lay out in line, which gives
+  // the same bytes: a second caller of the routine the run's line loop
+  // compiles in would change how it is compiled there.
   formats::TargetLine laidOut;
-  layOutConvertedLine(record, laidOut);
+  layOutOtherConvertedLine(record, laidOut);
   bool warned = false;
   const auto sourceField = [&](std::size_t index) {
     // Every field of a kept line reads.
     return formats::locateField(line, index).value_or(formats::LocatedField{});
   };
-  std::optional<TargetRecord> mapped;
   for (const MappedField& mappedField : kMappedFields) {
     const TargetColumns columns = kTargetColumns[mappedField.target];
     const std::string_view text(laidOut.data() + columns.start, columns.width);
     if (text.find_first_not_of('*') != std::string_view::npos) continue;
     const formats::LocatedField from = sourceField(mappedField.source);
     startFinding(from, Severity::Warning);
+    // Told by the source field it comes from, as read.
     report.add(mappedField.name);
-    if (mappedField.value == nullptr) {
-      report.add(" ");
-      addQuoted(from.text());
-      report.add(" times 1000");
-    } else {
-      if (!mapped) mapped = toTargetRecord(record);
-      report.add(" is ");
-      report.add(static_cast<std::int64_t>((*mapped).*mappedField.value));
-      report.add(" and");
-    }
+    report.add(" ");
+    addQuoted(from.text());
+    report.add(mappedField.fromSource);
     report.add(" does not fit target columns ");
     report.add(static_cast<std::int64_t>(columns.start + 1));
     report.add("-");

@@ -138,8 +138,8 @@ TEST(Check, EachRuleGivesItsExactFinding) {
        "1.57-66: warning: the frequency '1234.56789' times 1000 does not fit target columns 1-12: they are written "
        "as '************'"},
       {"J + 1 too wide", lineWith([](Fields& f) { f.secondJ = "99"; f.secondKc = "99"; }),
-       "1.16-17: warning: the second state's J + 1 is 100 and does not fit target columns 46-47: they are written "
-       "as '**'"},
+       "1.16-17: warning: the second state's J '99' + 1 does not fit target columns 46-47: they are written as "
+       "'**'"},
       {"a parity sign left as the zero byte", lineWith([](Fields& f) { f.firstKc = " 7"; }),
        "1.7-14: warning: the first state's parity sign (target column 26) is written as the zero byte: J 3, Ka 1, "
        "Kc 7 has Kc neither J - Ka nor J - Ka + 1"},
@@ -207,8 +207,8 @@ TEST(Check, TheNewUsersFourteenLinesTellEverythingAtOnce) {
       kFile + "5.57-66: note: line dropped: the frequency '       NaN' is not a number",
       kFile + "6.57-66: warning: the frequency '1234.56789' times 1000 does not fit target columns 1-12: they are "
               "written as '************'",
-      kFile + "7.7-8: warning: the first state's J + 1 is 100 and does not fit target columns 28-29: they are "
-              "written as '**'",
+      kFile + "7.7-8: warning: the first state's J '99' + 1 does not fit target columns 28-29: they are written "
+              "as '**'",
       kFile + "8.7-14: warning: the first state's parity sign (target column 26) is written as the zero byte: J 3, "
               "Ka 1, Kc 7 has Kc neither J - Ka nor J - Ka + 1",
       kFile + "9.57-66: warning: the frequency '      -900' has no decimal point and reads as -0.00009, which is "
