@@ -106,17 +106,20 @@ std::optional<Request> requestOfWord(std::string_view word) {
   return std::nullopt;
 }
 
-// Writes the pieces to standard error as one line, in one write; a line too
-// long for the room is cut, which only a name of thousands of bytes meets.
+// Writes the pieces to standard error as one line, in one write where it
+// fits the room (an argument of hundreds of bytes may not: then a write for
+// each piece).
 void tellStandardError(std::initializer_list<std::string_view> pieces) {
   std::array<char, 1024> line;
   std::size_t length = 0;
   for (const std::string_view piece : pieces) {
-    const std::size_t taken = std::min(piece.size(), line.size() - 1 - length);
-    std::memcpy(line.data() + length, piece.data(), taken);
-    length += taken;
+    if (piece.size() > line.size() - length) {
+      for (const std::string_view each : pieces) platform::writeStandardError(each);
+      return;
+    }
+    std::memcpy(line.data() + length, piece.data(), piece.size());
+    length += piece.size();
   }
-  if (length == 0 || line[length - 1] != '\n') line[length++] = '\n';
   platform::writeStandardError({line.data(), length});
 }
 
@@ -127,12 +130,15 @@ CommandLine commandLineOf(int argc, const char* const* argv) {
   if (argc == 2 && argv[1] != nullptr) {
     if (const auto request = requestOfWord(argv[1])) return {*request, {}};
   }
-  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+  for (int i = 1; i < argc; ++i) {
+    // A missing argument, which only a program that starts this one by
+    // hand can give, is no known word either.
+    if (argv[i] == nullptr) return {Request::Refused, ""};
     if (!requestOfWord(argv[i])) return {Request::Refused, argv[i]};
   }
   // Known words only, but more than one of them: the second is the one that
   // cannot stand where it is.
-  return {Request::Refused, argv[2] != nullptr ? argv[2] : ""};
+  return {Request::Refused, argv[2]};
 }
 
 std::string_view usageText() { return kUsage; }

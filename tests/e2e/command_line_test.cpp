@@ -106,6 +106,8 @@ TEST(CommandLine, AnyOtherArgumentListIsRefusedBeforeAnyFileIsTouched) {
       {{"--version="}, "--version="},
       {{"--help "}, "--help "},
       {{""}, ""},
+      // Longer than any one write of the line: told whole all the same.
+      {{std::string(3000, 'x')}, std::string(3000, 'x')},
 #ifndef ZEPH2MORVA_WINE
       // Windows hands a program its arguments in its own character set.
       {{"-x\xff"}, "-x\xff"},
