@@ -18,8 +18,12 @@
 // kept; (b) the stress case, 1,000,000 dropped lines whose texts change
 // spelling from line to line (sample_lines.h), and (c) one line of
 // 100,000,000 bytes, both against the floor that only reads; (m) 10
-// converted lines, whose peak memory is the baseline for that of (a). The
-// exit status is 0 only when every goal checked is met.
+// converted lines, whose peak memory is the baseline for that of (a). In
+// (a), (b') and (r) the check of the same folder (zeph2morva --check, its
+// report on the null device) is timed too, against the run beside it: it
+// may take no longer than the run it describes, and on the dropped lines,
+// one note each, at most 1.2 times. The exit status is 0 only when every
+// goal checked is met.
 //
 // The runner forks and executes each program itself and takes its peak
 // resident memory from wait4. A forked child starts out counting the pages of
@@ -187,9 +191,14 @@ double milliseconds(const timeval& time) {
 
 double seconds(const timespec& at) { return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9; }
 
+// What a timed program leaves: a target of the expected size, or, for the
+// check, no target at all and its report on the null device.
+enum class Leaves { Target, Nothing };
+
 // Runs the program in the folder, from a target that does not exist yet, and
-// checks that it ended well and left a target of the expected size.
-Measure runOnce(const std::vector<std::string>& argv, const fs::path& folder, unsigned long long targetBytes) {
+// checks that it ended well and left what it should.
+Measure runOnce(const std::vector<std::string>& argv, const fs::path& folder, unsigned long long targetBytes,
+                Leaves leaves = Leaves::Target) {
   std::error_code ignored;
   fs::remove(folder / kTargetName, ignored);
   const fs::path errors = folder / "stderr.txt";
@@ -207,9 +216,10 @@ Measure runOnce(const std::vector<std::string>& argv, const fs::path& folder, un
     if (chdir(folder.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
     const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || err < 0) _exit(126);
+    const int out = leaves == Leaves::Nothing ? open("/dev/null", O_WRONLY) : err;
+    if (in < 0 || err < 0 || out < 0) _exit(126);
     dup2(in, 0);
-    dup2(err, 1);
+    dup2(out, 1);
     dup2(err, 2);
     execv(args[0], args.data());
     _exit(127);
@@ -225,7 +235,9 @@ Measure runOnce(const std::vector<std::string>& argv, const fs::path& folder, un
   }
   std::error_code sizeError;
   const auto size = fs::file_size(folder / kTargetName, sizeError);
-  if (sizeError || size != targetBytes) {
+  if (leaves == Leaves::Nothing) {
+    if (fs::exists(folder / kTargetName)) die(argv[0] + " " + argv.back() + " left a target in " + folder.string());
+  } else if (sizeError || size != targetBytes) {
     die(argv[0] + " left a target of " + std::to_string(sizeError ? 0 : size) + " bytes in " + folder.string() +
         ", not " + std::to_string(targetBytes));
   }
@@ -273,6 +285,10 @@ struct Case {
   fs::path folder;
   Program floor;
   Program converter;
+  // The check of the same folder, timed against the converter run beside
+  // it: its paired ratio at most this; 0 for no check.
+  double checkGoal = 0;
+  Program check;
 };
 
 const Case* find(const std::vector<Case>& cases, char key) {
@@ -391,25 +407,25 @@ int main(int argc, char** argv) {
        [](const fs::path& folder) {
          return writeRealisticLines(folder, kManyLines, FrequencySpelling::SevenDecimals, alwaysConverted);
        },
-       false, {}, {}, {}},
+       false, {}, {}, {}, 1.0, {}},
       {'d', "(b') 1,000,000 dropped lines", kManyLines, kCountedWhenWritten, 2.0,
        [](const fs::path& folder) {
          return writeRealisticLines(folder, kManyLines, FrequencySpelling::SevenDecimals, alwaysDropped);
        },
-       true, {}, {}, {}},
+       true, {}, {}, {}, 1.2, {}},
       {'r', "(r) 1,000,000 lines, 12% dropped", kManyLines, kCountedWhenWritten, 1.10,
        [](const fs::path& folder) {
          return writeRealisticLines(folder, kManyLines, FrequencySpelling::FourDecimals, sometimesDropped);
        },
-       false, {}, {}, {}},
+       false, {}, {}, {}, 1.0, {}},
       {'b', "(b) 1,000,000 dropped, stress mix", kManyLines, kCountedWhenWritten, 3.0,
-       [](const fs::path& folder) { return writeStressDroppedLines(folder, kManyLines); }, true, {}, {}, {}},
-      {'c', "(c) one line of 100,000,000 bytes", 1, kCountedWhenWritten, 1.3, writeLongLine, true, {}, {}, {}},
+       [](const fs::path& folder) { return writeStressDroppedLines(folder, kManyLines); }, true, {}, {}, {}, 0, {}},
+      {'c', "(c) one line of 100,000,000 bytes", 1, kCountedWhenWritten, 1.3, writeLongLine, true, {}, {}, {}, 0, {}},
       {'m', "(m) 10 converted lines", kFewLines, kCountedWhenWritten, 1.20,
        [](const fs::path& folder) {
          return writeRealisticLines(folder, kFewLines, FrequencySpelling::SevenDecimals, alwaysConverted);
        },
-       false, {}, {}, {}},
+       false, {}, {}, {}, 0, {}},
   };
   for (const Case& c : all) {
     if (selected.find(c.key) != std::string::npos) cases.push_back(c);
@@ -436,6 +452,7 @@ int main(int argc, char** argv) {
     fs::create_directory(c.folder);
     c.targetLines = c.writeSource(c.folder);
     c.converter.argv = {converter};
+    c.check.argv = {converter, "--check"};
     c.floor.argv = c.readsOnly ? std::vector<std::string>{floorReadOnly, source, target}
                                : std::vector<std::string>{floorReadWrite, source, target,
                                                           std::to_string(c.targetLines)};
@@ -445,6 +462,7 @@ int main(int argc, char** argv) {
   for (Case& c : cases) {
     runOnce(c.floor.argv, c.folder, c.targetLines * kTargetLineBytes);
     runOnce(c.converter.argv, c.folder, c.targetLines * kTargetLineBytes);
+    if (c.checkGoal > 0) runOnce(c.check.argv, c.folder, 0, Leaves::Nothing);
   }
   // Each round runs every case's floor and converter back to back, in turns
   // first, so that a slow spell of the machine falls on both.
@@ -454,6 +472,7 @@ int main(int argc, char** argv) {
       Program& second = round % 2 == 0 ? c.converter : c.floor;
       first.runs.push_back(runOnce(first.argv, c.folder, c.targetLines * kTargetLineBytes));
       second.runs.push_back(runOnce(second.argv, c.folder, c.targetLines * kTargetLineBytes));
+      if (c.checkGoal > 0) c.check.runs.push_back(runOnce(c.check.argv, c.folder, 0, Leaves::Nothing));
     }
   }
 
@@ -485,6 +504,22 @@ int main(int argc, char** argv) {
     std::printf("%-34s %-17s %10.2f %10.2f %10.2f %10.2f %12ld %8.3f %8.3f %8.3f  %s\n", "", "zeph2morva",
                 c.converter.wall(), c.converter.cpu(), c.converter.user(), c.converter.system(),
                 c.converter.peakKiB(), wallRatio, cpuRatio, pairRatio, verdict.c_str());
+  }
+  std::printf("\n%-34s %10s %10s %10s %12s %8s  %s\n", "the check (report to /dev/null)", "wall ms", "cpu ms",
+              "run ms", "peak RSS KiB", "x run", "goal (x run, paired)");
+  for (const Case& c : cases) {
+    if (c.checkGoal <= 0) continue;
+    // Each check over the run just before it, in the same round.
+    std::vector<double> pairRatios;
+    for (std::size_t i = 0; i < c.check.runs.size(); ++i) {
+      pairRatios.push_back(c.check.runs[i].wallMs / c.converter.runs[i].wallMs);
+    }
+    const double pairRatio = median(pairRatios);
+    const bool met = pairRatio <= c.checkGoal;
+    allMet = allMet && met;
+    std::printf("%-34s %10.2f %10.2f %10.2f %12ld %8.3f  <= %.2f %s\n", c.label.c_str(), c.check.wall(),
+                c.check.cpu(), c.converter.wall(), c.check.peakKiB(), pairRatio, c.checkGoal,
+                met ? "met" : "NOT MET");
   }
   std::printf("\nper source line (medians), converter over floor:\n");
   for (const Case& c : cases) {

@@ -6,12 +6,6 @@
 #include "formats/source_line.h"
 
 namespace zeph::convert {
-namespace {
-
-constexpr char kControlZ = 26;
-
-}  // namespace
-
 std::optional<std::string_view> readUntilLine(SourceFile& source) {
   formats::LineBuffer& pending = source.pending;
   for (;;) {
@@ -55,9 +49,8 @@ LineRead readSourceLine(SourceFile& source, formats::SourceRecord& record) {
   for (;;) {
     std::optional<std::string_view> line = source.pending.takeLine();
     if (!line) line = readUntilLine(source);
-    if (line && line->ends_with('\r')) line->remove_suffix(1);
-    // A line that is only control-Z ends the file, whatever follows it.
-    if (!line || *line == std::string_view(&kControlZ, 1)) {
+    if (line) *line = withoutCarriageReturn(*line);
+    if (!line || endsTheFile(*line)) {
       source.atEnd = true;
       return LineRead::EndOfFile;
     }

@@ -15,6 +15,18 @@ enum class LineRead {
   EndOfFile,  // or a line that is only control-Z: no more lines
 };
 
+// A line's own bytes: a CR just before its line feed belongs to the line end.
+inline std::string_view withoutCarriageReturn(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+// A line that is only control-Z ends the file, whatever follows it.
+inline bool endsTheFile(std::string_view line) {
+  constexpr char kControlZ = 26;
+  return line == std::string_view(&kControlZ, 1);
+}
+
 // Reads the source up to its next line that the drop rules keep, and
 // returns with that line's record complete, or at the end of the file. The
 // lines dropped on the way are read and checked in the same call. Every

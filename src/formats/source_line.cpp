@@ -140,17 +140,44 @@ bool readSourceFields(std::string_view line, SourceRecord& record) {
   return readInOrder(cursor, record);
 }
 
-std::optional<UnreadableField> locateUnreadableField(std::string_view line) {
+namespace {
+
+// Where the reading of the fields in order, up to field `last`, stopped.
+struct ReadingStop {
+  bool allRead = false;  // every field up to `last` read
+  LocatedField field;    // the last field looked at
+};
+
+ReadingStop readUpTo(std::string_view line, std::size_t last) {
   // Read again by the cursor that follows every shift, keeping where each
   // field stood; every line is read by it as by the in-place one. Only a
-  // failed line pays for this.
+  // line the check or a failure looks at pays for this.
   SourceCursor<Placement::Shifting> cursor(line);
   SourceRecord record;
-  if (readInOrder(cursor, record)) return std::nullopt;
-  UnreadableField field;
-  field.firstColumn = cursor.lastStart() + 1;
-  field.length = cursor.lastText().copy(field.bytes.data(), field.bytes.size());
-  return field;
+  ReadingStop stop;
+  stop.allRead = everyField<SourceFields>([&](auto index) {
+    constexpr std::size_t kIndex = decltype(index)::value;
+    if (kIndex > last) return true;
+    stop.field.index = kIndex;
+    return readValue(cursor.template text<kIndex>(), kBound<kIndex>.format, record.*kBound<kIndex>.member);
+  });
+  stop.field.firstColumn = cursor.lastStart() + 1;
+  stop.field.length = cursor.lastText().copy(stop.field.bytes.data(), stop.field.bytes.size());
+  return stop;
+}
+
+}  // namespace
+
+std::optional<UnreadableField> locateUnreadableField(std::string_view line) {
+  const ReadingStop stop = readUpTo(line, std::tuple_size_v<SourceFields> - 1);
+  if (stop.allRead) return std::nullopt;
+  return stop.field;
+}
+
+std::optional<LocatedField> locateField(std::string_view line, std::size_t index) {
+  const ReadingStop stop = readUpTo(line, index);
+  if (!stop.allRead) return std::nullopt;
+  return stop.field;
 }
 
 }  // namespace zeph::formats

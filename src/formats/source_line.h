@@ -39,11 +39,12 @@ inline constexpr std::size_t kSourceColumns = coveredColumns(kSourceFields);
 // be used.
 bool readSourceFields(std::string_view line, SourceRecord& record);
 
-// The field of a line that could not be read, where the reading met it:
-// after a comma has moved the later fields, at its moved columns; cut by a
-// comma, only the bytes before the comma; reaching past the end of the
-// line, with the blanks it was read as.
-struct UnreadableField {
+// A field of a line where the reading finds it: after a comma has moved
+// the later fields, at its moved columns; cut by a comma, only the bytes
+// before the comma; reaching past the end of the line, with the blanks it
+// was read as.
+struct LocatedField {
+  std::size_t index = 0;        // in kSourceFields
   std::size_t firstColumn = 0;  // counted from 1
   std::array<char, kLongestNumericField> bytes{};
   std::size_t length = 0;  // never 0: an empty text reads as zero
@@ -51,8 +52,15 @@ struct UnreadableField {
   std::size_t lastColumn() const { return firstColumn + length - 1; }
 };
 
+// The field of a line that could not be read, where the reading met it.
+using UnreadableField = LocatedField;
+
 // The first field of the line that cannot be read, or nothing when every
 // field can. Meant for a line that readSourceFields has refused.
 std::optional<UnreadableField> locateUnreadableField(std::string_view line);
+
+// Field `index` of kSourceFields where the reading finds it, or nothing
+// when a field before it, or it, cannot be read.
+std::optional<LocatedField> locateField(std::string_view line, std::size_t index);
 
 }  // namespace zeph::formats

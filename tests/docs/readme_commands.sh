@@ -49,7 +49,7 @@ block() {
     END { printf "%s", text }' "$readme"
 }
 
-known=(install run fresh-target locate link many-folders)
+known=(install check check-strict run fresh-target locate link many-folders many-folders-check)
 marks=$(sed -n 's/.*<!-- tested: \([a-z-]*\) -->.*/\1/p' "$readme" | sort)
 [[ $marks == "$(printf '%s\n' "${known[@]}" | sort)" ]] || fail "the README's marks are: $(echo $marks)"
 
@@ -105,6 +105,47 @@ if [[ -f $installed/bin/zeph2morva ]]; then
   [[ -z $(readelf -S --wide "$installed/bin/zeph2morva" | grep -E ' \.(debug_[a-z]+|symtab) ') ]] ||
     fail "install: the installed program carries debug information or a full symbol table"
 fi
+
+# The check of the folder that holds the source: for the example, notes of
+# its two dropped lines and the summary, status 0, and no file touched; then of the bad source, whose
+# first error names its line, status 64.
+mkdir -p "$work/check/runs/june"
+cp "$good_source" "$work/check/runs/june/"
+run_block check "$work/check"
+expect_status check 0
+expect_bytes check "standard error" "$work/check.err" ""
+! grep -q -e ': error: ' -e ': warning: ' "$work/check.out" || fail "check: the example has $(cat "$work/check.out")"
+grep -q '^ZEPH-data-A-sept08.txt: summary: 12 lines read; 10 would be written, 0 of them with a warning;' \
+  "$work/check.out" || fail "check: the summary is $(head -n 1 "$work/check.out")"
+grep -q '; a run would end with status 0 ' "$work/check.out" || fail "check: the summary's status is not 0"
+[[ $(tail -n 1 "$work/check.out") == "status 0" ]] || fail "check: the status printed is not 0"
+[[ $(ls "$work/check/runs/june") == "$source_name" ]] || fail "check: the folder holds $(ls "$work/check/runs/june")"
+expect_same check "the source" "$work/check/runs/june/$source_name" "$good_source"
+cp "$bad_source" "$work/check/runs/june/$source_name"
+run_block check "$work/check"
+expect_status check 0
+grep -q "^ZEPH-data-A-sept08.txt:3.57-66: error: the frequency '15.67x4521' is not a number" "$work/check.out" ||
+  fail "check: the bad line is not named: $(cat "$work/check.out")"
+[[ $(tail -n 1 "$work/check.out") == "status 64" ]] || fail "check: the bad source's status is not 64"
+[[ ! -e $work/check/runs/june/$target_name ]] || fail "check: a target was made"
+# The README's sample of a report is this report, line for line.
+while IFS= read -r line; do
+  grep -qxF -- "    $line" "$readme" || fail "check: the README's sample report lacks: $line"
+done <"$work/check.out"
+
+# Failing on warnings too: a source without one converts, a source with one
+# (-900 without a point) is not converted.
+mkdir "$work/strict"
+cp "$good_source" "$work/strict/$source_name"
+run_block check-strict "$work/strict"
+expect_status check-strict 0
+expect_same check-strict "the target" "$work/strict/$target_name" "$good_target"
+mkdir "$work/strict-warned"
+{ cat "$good_source"; printf '   3   4  0  4  3  1  3   0    A  0.020          JM08         -900\n'; } \
+  >"$work/strict-warned/$source_name"
+run_block check-strict "$work/strict-warned"
+expect_status check-strict 1
+[[ ! -e $work/strict-warned/$target_name ]] || fail "check-strict: a source with a warning was converted"
 
 # Running it in the folder that holds the source.
 mkdir -p "$work/run/runs/june"
@@ -178,6 +219,23 @@ run_block many-folders "$work/many-two"
 expect_status many-folders 123
 named=$(grep -a -o 'runs/[a-z]*: status [0-9]*' "$work/many-folders.err" | sort | tr '\n' ' ')
 [[ $named == "runs/one: status 64 runs/two: status 64 " ]] || fail "many-folders: two bad folders named as '$named'"
+
+# Checking many folders: every report prefixed with its folder, the bad one
+# named with the status its run would end with, nothing touched anywhere.
+mkdir -p "$work/many-check/runs/a" "$work/many-check/runs/july"
+cp "$good_source" "$work/many-check/runs/a/"
+cp "$bad_source" "$work/many-check/runs/july/$source_name"
+run_block many-folders-check "$work/many-check"
+expect_status many-folders-check 123
+expect_bytes many-folders-check "standard error" "$work/many-folders-check.err" \
+  "runs/july: a run would end with status 64"$'\n'
+grep -q "^runs/july/ZEPH-data-A-sept08.txt:3.57-66: error: " "$work/many-folders-check.out" ||
+  fail "many-folders-check: the bad line is not named with its folder"
+grep -q "^runs/a/ZEPH-data-A-sept08.txt: summary: " "$work/many-folders-check.out" ||
+  fail "many-folders-check: the good folder's summary is missing"
+for folder in a july; do
+  [[ ! -e $work/many-check/runs/$folder/$target_name ]] || fail "many-folders-check: $folder got a target"
+done
 
 if ((failures)); then
   echo "$failures of the README's commands did not do what the README says"

@@ -1,11 +1,14 @@
-// The command line: a lone --help, -h or --version is answered on standard
-// output and touches no file; every other argument list is ignored.
+// The command line: none runs the conversion; a lone --help, -h or
+// --version is answered on standard output and touches no file; every other
+// list but a lone --check, --dry-run or -n is refused with status 3 before
+// any file is touched.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -80,34 +83,86 @@ TEST(CommandLine, HelpLeavesAnExistingSourceAndTargetAsTheyAre) {
   }
 }
 
-TEST(CommandLine, AnyOtherArgumentListIsIgnored) {
-  const std::vector<std::vector<std::string>> lists = {
-      {"--help", "extra"}, {"-x"},        {"--version", "--help"}, {"--HELP"}, {"help"},
-      {"-help"},           {"--version="}, {"--help "},            {""},       {"-h", "-h"},
+std::string refusal(std::string_view argument) {
+  return "zeph2morva: unknown argument '" + std::string(argument) +
+         "' (it converts ZEPH-data-A-sept08.txt in the current folder; see --help)\r\n";
+}
+
+TEST(CommandLine, AnyOtherArgumentListIsRefusedBeforeAnyFileIsTouched) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string named;
   };
-  for (const auto& arguments : lists) {
-    SCOPED_TRACE(::testing::PrintToString(arguments));
+  const std::vector<Case> cases = {
+      {{"--dryrun"}, "--dryrun"},
+      {{"x"}, "x"},
+      {{"mylist.txt"}, "mylist.txt"},
+      {{"--help", "x"}, "x"},
+      {{"--", "--check"}, "--"},
+      {{"a", "b"}, "a"},
+      {{"--version", "--help"}, "--help"},
+      {{"-h", "-h"}, "-h"},
+      {{"--HELP"}, "--HELP"},
+      {{"--version="}, "--version="},
+      {{"--help "}, "--help "},
+      {{""}, ""},
+      // Longer than any one write of the line: told whole all the same.
+      {{std::string(3000, 'x')}, std::string(3000, 'x')},
+#ifndef ZEPH2MORVA_WINE
+      // Windows hands a program its arguments in its own character set.
+      {{"-x\xff"}, "-x\xff"},
+#endif
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(::testing::PrintToString(entry.arguments));
+    // With a source and a former target: neither is read, written or cut.
     TempDir dir;
     dir.write(kSourceName, kGoodSource);
-    const RunResult run = runWith(dir, arguments);
+    dir.write(kTargetName, "a former target\r\n");
+    const RunResult run = runWith(dir, entry.arguments);
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.standardError, refusal(entry.named));
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(dir.read(kSourceName), kGoodSource);
+    EXPECT_EQ(dir.read(kTargetName), "a former target\r\n");
+    EXPECT_EQ(entriesOf(dir).size(), 2u);
+    // And in an empty folder nothing is created.
+    TempDir empty;
+    EXPECT_EQ(runWith(empty, entry.arguments).exitStatus, 3);
+    EXPECT_TRUE(entriesOf(empty).empty());
+  }
+}
+
+TEST(CommandLine, EveryNameOfTheCheckChecksAndTouchesNothing) {
+  for (const char* word : {"--check", "--dry-run", "-n"}) {
+    SCOPED_TRACE(word);
+    TempDir dir;
+    dir.write(kSourceName, kGoodSource);
+    const RunResult run = runWith(dir, {word});
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.standardError, "");
-    EXPECT_EQ(run.standardOutput, "");
-    EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
+    EXPECT_NE(run.standardOutput.find(": summary: 1 line read; 1 would be written"), std::string::npos)
+        << run.standardOutput;
+    EXPECT_EQ(entriesOf(dir), std::vector<std::string>{std::string(kSourceName)});
   }
 }
 
 #ifndef ZEPH2MORVA_WINE
-TEST(CommandLine, StatusOneWhenStandardOutputRefusesTheTextNotWhenItIsClosed) {
+TEST(CommandLine, StatusFourWhenStandardOutputRefusesTheTextNotWhenItIsClosed) {
   // Standard output open for reading only, or a full device: every write to
-  // it is refused. A closed one is the null device by the time the text is
-  // written (the start-up guard), which takes it: that run ends with 0.
+  // it is refused, and one line tells why. A closed one is the null device
+  // by the time the text is written (the start-up guard), which takes it:
+  // that ends with the status of the text's own outcome.
   struct Case {
     const char* redirection;
     int status;
+    std::string line;
   };
-  for (const Case& entry : {Case{"1</dev/null", 1}, Case{"1>/dev/full", 1}, Case{"1>&-", 0}}) {
-    for (const char* word : {"--help", "--version"}) {
+  const std::string badDescriptor = "zeph2morva: standard output refused the text: Bad file descriptor\r\n";
+  const std::string noSpace = "zeph2morva: standard output refused the text: No space left on device\r\n";
+  for (const Case& entry :
+       {Case{"1</dev/null", 4, badDescriptor}, Case{"1>/dev/full", 4, noSpace}, Case{"1>&-", 0, ""}}) {
+    for (const char* word : {"--help", "--version", "--check"}) {
       SCOPED_TRACE(std::string(word) + " " + entry.redirection);
       TempDir dir;
       const std::string command = "cd '" + dir.path().string() + "' && exec " + converterShellCommand() + " " + word +
@@ -115,9 +170,29 @@ TEST(CommandLine, StatusOneWhenStandardOutputRefusesTheTextNotWhenItIsClosed) {
       const int status = std::system(command.c_str());
       ASSERT_TRUE(WIFEXITED(status));
       EXPECT_EQ(WEXITSTATUS(status), entry.status);
-      EXPECT_EQ(dir.read("stderr"), "");
+      EXPECT_EQ(dir.read("stderr"), entry.line);
       EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"stderr"});
     }
+  }
+}
+
+TEST(CommandLine, StatusFourAndNoLineWhenTheReaderHasGone) {
+  // Standard output a pipe whose reader closed before the program started:
+  // the first write meets EPIPE, every time.
+  for (const char* word : {"--help", "--version", "--check"}) {
+    SCOPED_TRACE(word);
+    TempDir dir;
+    dir.write(kSourceName, kGoodSource);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const std::string command = "cd '" + dir.path().string() + "' && exec " + converterShellCommand() + " " + word +
+                                " 1>&" + std::to_string(ends[1]) + " 2>'" + (dir / "stderr").string() + "'";
+    const int status = std::system(command.c_str());
+    close(ends[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_EQ(dir.read("stderr"), "");
   }
 }
 #endif

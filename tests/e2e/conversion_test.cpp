@@ -272,18 +272,6 @@ TEST(Conversion, DropRulesAndFrequencyExtremes) {
   }
 }
 
-TEST(Conversion, ArgumentsAreIgnored) {
-  TempDir dir;
-  dir.write(kSourceName, kWorked + "\r\n");
-  dir.write("other.txt", kWorked + "\r\n" + kWorked + "\r\n");
-  RunOptions options;
-  options.arguments = {"other.txt", "out.txt", "-o", "--help", ""};
-  expectSuccess(runConverter(dir.path(), options));
-  EXPECT_EQ(dir.read(kTargetName), kGoodTarget);
-  EXPECT_FALSE(dir.exists("out.txt"));
-  EXPECT_EQ(dir.read("other.txt"), kWorked + "\r\n" + kWorked + "\r\n");
-}
-
 TEST(Conversion, ExampleFile) {
   const std::filesystem::path examples = ZEPH_EXAMPLES_DIR;
   std::ifstream source(examples / "ZEPH-data-A-sept08.txt", std::ios::binary);

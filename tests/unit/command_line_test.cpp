@@ -7,36 +7,52 @@
 namespace zeph::cli {
 namespace {
 
-Request requestFor(std::vector<const char*> arguments) {
+CommandLine commandLineFor(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "zeph2morva");
-  return requestOf(static_cast<int>(arguments.size()), arguments.data());
+  return commandLineOf(static_cast<int>(arguments.size()), arguments.data());
 }
 
-TEST(CommandLine, OnlyALoneHelpOrVersionAsksForAnything) {
+TEST(CommandLine, OnlyALoneKnownWordAsksForAnythingButTheConversion) {
   struct Case {
     std::vector<const char*> arguments;
     Request request;
+    std::string_view refused;
   };
   const Case cases[] = {
-      {{"--help"}, Request::Usage},
-      {{"-h"}, Request::Usage},
-      {{"--version"}, Request::Version},
-      {{}, Request::Convert},
-      {{""}, Request::Convert},
-      {{"--help", "extra"}, Request::Convert},
-      {{"-x"}, Request::Convert},
-      {{"-h", "-h"}, Request::Convert},
-      {{"--HELP"}, Request::Convert},
-      {{"-help"}, Request::Convert},
-      {{"--version=1"}, Request::Convert},
-      {{"-V"}, Request::Convert},
-      {{"-hv"}, Request::Convert},
+      {{}, Request::Convert, ""},
+      {{"--help"}, Request::Usage, ""},
+      {{"-h"}, Request::Usage, ""},
+      {{"--version"}, Request::Version, ""},
+      {{"--check"}, Request::Check, ""},
+      {{"--dry-run"}, Request::Check, ""},
+      {{"-n"}, Request::Check, ""},
+      // Refused: the first argument that is no known word names the list.
+      {{""}, Request::Refused, ""},
+      {{"--dryrun"}, Request::Refused, "--dryrun"},
+      {{"x"}, Request::Refused, "x"},
+      {{"--help", "x"}, Request::Refused, "x"},
+      {{"x", "--help"}, Request::Refused, "x"},
+      {{"--", "--check"}, Request::Refused, "--"},
+      {{"mylist.txt", "other.txt"}, Request::Refused, "mylist.txt"},
+      {{"--HELP"}, Request::Refused, "--HELP"},
+      {{"-help"}, Request::Refused, "-help"},
+      {{"--version=1"}, Request::Refused, "--version=1"},
+      {{"--check "}, Request::Refused, "--check "},
+      {{"-V"}, Request::Refused, "-V"},
+      {{"-hv"}, Request::Refused, "-hv"},
+      {{"-nh"}, Request::Refused, "-nh"},
+      // Known words only, but more than one: the second cannot stand there.
+      {{"-h", "-h"}, Request::Refused, "-h"},
+      {{"--check", "--version"}, Request::Refused, "--version"},
+      {{"-n", "-n", "-n"}, Request::Refused, "-n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(requestFor(c.arguments), c.request) << ::testing::PrintToString(c.arguments);
+    const CommandLine commandLine = commandLineFor(c.arguments);
+    EXPECT_EQ(commandLine.request, c.request) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(commandLine.refusedArgument, c.refused) << ::testing::PrintToString(c.arguments);
   }
   // No argument list at all, as a program may be started.
-  EXPECT_EQ(requestOf(0, nullptr), Request::Convert);
+  EXPECT_EQ(commandLineOf(0, nullptr).request, Request::Convert);
 }
 
 TEST(CommandLine, EveryUsageLineFitsAnEightyColumnTerminal) {

@@ -178,6 +178,11 @@ TEST(SourceLine, RejectedTextAnywhereFailsTheLine) {
     EXPECT_FALSE(readSourceFields(c.line, r));
     const std::optional<UnreadableField> field = locateUnreadableField(c.line);
     ASSERT_TRUE(field.has_value());
+    // The field is named as well as placed; no field from it on is located.
+    EXPECT_EQ(locateField(c.line, field->index), std::nullopt);
+    if (field->index > 0) {
+      EXPECT_TRUE(locateField(c.line, field->index - 1).has_value());
+    }
     EXPECT_EQ(field->firstColumn, c.firstColumn);
     EXPECT_EQ(field->text(), c.text);
     EXPECT_EQ(field->lastColumn(), c.firstColumn + c.text.size() - 1);
@@ -187,6 +192,35 @@ TEST(SourceLine, RejectedTextAnywhereFailsTheLine) {
 TEST(SourceLine, AReadableLineHasNoUnreadableField) {
   for (const std::string& line : {workedLine(), std::string(), std::string(Line().at(7, ",3"))}) {
     EXPECT_FALSE(locateUnreadableField(line).has_value()) << "'" << line << "'";
+  }
+}
+
+TEST(SourceLine, EachFieldIsLocatedWhereTheReadingFindsIt) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::size_t index;
+    std::size_t firstColumn;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"the label in place", workedLine(), 7, 32, "A"},
+      {"the frequency in place", workedLine(), 8, 57, "12.3456789"},
+      {"the first J in place", workedLine(), 0, 7, " 3"},
+      // A comma that ends the first J at once moves every later field one
+      // column to the left.
+      {"the label after a comma shift", workedLine().replace(6, 2, ",3"), 7, 31, " "},
+      {"the frequency cut by a comma", workedLine().replace(56, 10, "1.5,      "), 8, 57, "1.5"},
+      {"the frequency past the end of a short line", Line().at(32, "A"), 8, 57, "          "},
+      {"the label past the end of a short line", Line().at(7, " 3"), 7, 32, " "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<LocatedField> field = locateField(c.line, c.index);
+    ASSERT_TRUE(field.has_value());
+    EXPECT_EQ(field->index, c.index);
+    EXPECT_EQ(field->firstColumn, c.firstColumn);
+    EXPECT_EQ(field->text(), c.text);
   }
 }
 
