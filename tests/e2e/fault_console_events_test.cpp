@@ -90,6 +90,10 @@ RunResult runWithHeldCall(const TempDir& dir, const HeldCall& held, int call, lo
   return runConverter(dir.path(), options);
 }
 
+// How long the ending waits at most for a write in progress, counted from
+// the event.
+constexpr auto kEndingWaitBound = std::chrono::seconds(1);
+
 // Long after the event, as a person sees it, but well within the ending's
 // wait for a write in progress: an ending that did not wait would long be
 // over when the held call goes on.
@@ -120,25 +124,26 @@ TEST(FaultConsoleEvents, AWriteOrCutInProgressIsWaitedForAndItsLineIsWhole) {
   }
 }
 
-// A write that does not return within the ending's bound (a target that is
-// a pipe whose reader has stopped) does not keep the event from ending the
-// run: the target is passed over, holding what the system had written of it.
+// A write whose file takes no more of it within the ending's bound (a
+// target that is a pipe whose reader has stopped) does not keep the event
+// from ending the run: the target is passed over at the bound, not before,
+// holding what the system had written of it.
 TEST(FaultConsoleEvents, AWriteThatOutlastsTheBoundIsPassedOver) {
   constexpr long kFarPastTheBound = 10000;
   TempDir dir;
   const Event& controlC = kEvents[0];
-  const RunResult run = runWithHeldCall(dir, kHeldWrite, 3, kFarPastTheBound, controlC);
+  std::chrono::steady_clock::duration endedAfterEvent{};
+  const RunResult run =
+      runWithHeldCall(dir, kHeldWrite, 3, kFarPastTheBound, controlC, std::nullopt, &endedAfterEvent);
   // The process ended while the write was still held.
   EXPECT_EQ(seamNotesOf(dir / kSeamNotes, kHeldWrite.noted), "held\nevent\n");
+  EXPECT_GE(endedAfterEvent, kEndingWaitBound) << "passed over before the bound";
+  EXPECT_LT(endedAfterEvent, std::chrono::milliseconds(kFarPastTheBound)) << "waited for the file past the bound";
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.killedBy, controlC.killedBy);
   EXPECT_EQ(run.standardError, eventLine(controlC.name));
   EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2) + std::string(kGoodTarget.substr(0, kGoodTarget.size() / 2)));
 }
-
-// How long the ending waits at most for a write in progress, counted from
-// the event.
-constexpr auto kEndingWaitBound = std::chrono::seconds(1);
 
 // A held call that the system refuses after the event is over: the run ends
 // as the event ends it, without a diagnostic of the refusal's, and closes
@@ -165,7 +170,8 @@ TEST(FaultConsoleEvents, ACallRefusedAfterTheEventLetsTheEndingCloseTheTargetAtO
       std::chrono::steady_clock::duration endedAfterEvent{};
       const RunResult run = runWithHeldCall(dir, r.held, r.call, kHeldPastEvent, event, kDiskFull, &endedAfterEvent);
       EXPECT_EQ(seamNotesOf(dir / kSeamNotes, r.held.noted), "held\nevent\nrefused\n");
-      EXPECT_EQ(seamNotesOf(dir / kSeamNotes, "close"), std::string(kSourceName) + "\n" + std::string(kTargetName) + "\n");
+      EXPECT_EQ(seamNotesOf(dir / kSeamNotes, "close"),
+                std::string(kSourceName) + "\n" + std::string(kTargetName) + "\n");
       EXPECT_LT(endedAfterEvent, kEndingWaitBound);
       EXPECT_EQ(run.killedBy, event.killedBy);
       EXPECT_EQ(run.exitStatus, event.status);

@@ -11,7 +11,8 @@
 //   read:N:ERROR           the N-th read of a file (not a standard stream) is refused
 //   write:N:ERROR          the N-th write to a file is refused
 //   short-write:N:BYTES    the N-th write to a file takes only its first BYTES bytes
-//   hold-write:N:MS[:ERROR] the N-th write to a file is held in progress (below)
+//   hold-write:N:MS[:ERROR]
+//                          the N-th write to a file is held in progress (below)
 //   cut:N:ERROR            the N-th cut of a file is refused
 //   hold-cut:N:MS[:ERROR]  the N-th cut is held in progress (below)
 //   close:N:ERROR          the N-th close of a file is refused; the file is released all the same
@@ -29,8 +30,9 @@
 // count the same calls, as do cuts and held cuts.
 //
 // A held call is a file that stops taking bytes at a console event's
-// moment. A held write writes the first half of its bytes, a held cut
-// nothing, and each then waits until the program's handler takes a
+// moment (on Linux; on Windows a held call ends the run as an unreadable
+// setting does). A held write writes the first half of its bytes, a held
+// cut nothing, and each then waits until the program's handler takes a
 // console-event signal, which breaks the call off as the system breaks off
 // a call under way: the write with the half written (a short count), the
 // cut as interrupted (EINTR). From then until MS milliseconds after the
@@ -38,7 +40,8 @@
 // is broken off again (EINTR), and a wait for it (ppoll) waits on, until the
 // MS are over or the wait's own time is. After that the rest of the write is
 // written and the cut made, or, with an ERROR, the first of them tried is
-// refused with it, the half written staying.
+// refused with it, the half written staying. These later writes and cuts
+// of the file finish the held call: no kind counts them.
 //
 // With ZEPH_SEAM_NOTES=FILE the seam adds a line to FILE for each of these,
 // the kind of call first:

@@ -158,10 +158,10 @@ void holdUntilTheEvent(int fd, std::string_view kind, const Hold& hold) {
 }
 
 // A write or cut of the stalled file: refused with `meanwhile` while it
-// takes nothing; after that the first one ends the hold, made by `call` or
-// refused as the hold says.
-template <typename Call>
-ssize_t onTheStalledFile(int meanwhile, Call call) {
+// takes nothing; after that the first one ends the hold, made by `finish`
+// or refused as the hold says.
+template <typename Finish>
+ssize_t onTheStalledFile(int meanwhile, Finish finish) {
   if (nowInMilliseconds() < stall.takesAgainAt) return refuseWith(meanwhile);
   const Stall ended = stall;
   stall = {};
@@ -169,7 +169,7 @@ ssize_t onTheStalledFile(int meanwhile, Call call) {
     note(ended.kind, "refused");
     return refuseWith(ended.hold.error);
   }
-  const ssize_t result = call();
+  const ssize_t result = finish();
   note(ended.kind, "released");
   return result;
 }
@@ -254,7 +254,9 @@ ssize_t fileWrite(const WritePass& pass, const void* bytes, std::size_t count) {
   const InProgress underWay;
   // No room in a stalled file; the write that ends its hold is the held
   // one's rest, counted by nobody.
-  if (stalled(pass.fd)) return onTheStalledFile(EAGAIN, [&] { return pass(static_cast<const char*>(bytes), count, 0); });
+  if (stalled(pass.fd)) {
+    return onTheStalledFile(EAGAIN, [&] { return pass(static_cast<const char*>(bytes), count, 0); });
+  }
   const WriteFate fate = nextWrite();
   if (fate.refusedWith) return refuseWith(*fate.refusedWith);
   if (fate.takesOnly && *fate.takesOnly < count) count = *fate.takesOnly;
