@@ -1,36 +1,33 @@
-// Console events that arrive while a target write is in progress. The fault
-// library holds a write, or the first line's cut, in the middle, as a file
-// that stops taking bytes, or notes for every event whether a write was
-// under way when the program's handler took it: the target must hold whole
-// lines of this run, or the former target untouched, never part of a line
-// or a first line followed by the former target.
+// Console events that arrive while a target write is in progress. The test
+// build's fault seam holds a write, or the first line's cut, in the middle,
+// as a file that stops taking bytes, or notes for every event whether a
+// write was under way when the program's handler took it: the target must
+// hold whole lines of this run, or the former target untouched, never part
+// of a line or a first line followed by the former target.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <utility>
-#include <vector>
 
 #include "support/expected_diagnostics.h"
-#include "support/fault_injection.h"
+#include "support/fault_seam.h"
 #include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
+#include "support/system_errors.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(20);
-constexpr std::string_view kHoldNotes = "hold-notes";
-constexpr std::string_view kEventLog = "event-log";
-constexpr std::string_view kCloseLog = "close-log";
+constexpr std::string_view kSeamNotes = "seam-notes";
 
 // An older target of other lines, longer than anything the runs here write:
 // a first line followed by the rest of it would show.
@@ -48,9 +45,10 @@ constexpr Event kEvents[] = {{SIGINT, "control-C", -1, SIGINT},
                              {SIGQUIT, "control-BREAK", 1, 0},
                              {SIGHUP, "window-CLOSE", 2, 0}};
 
-// Waits until the file holds the text; false if it does not by the deadline.
-bool waitUntilReads(const TempDir& dir, std::string_view file, std::string_view text, Deadline deadline) {
-  while (!(dir.exists(file) && dir.read(file) == text)) {
+// Waits until the seam's notes of the kind read `text`; false if they do
+// not by the deadline.
+bool waitUntilNoted(const TempDir& dir, std::string_view kind, std::string_view text, Deadline deadline) {
+  while (seamNotesOf(dir / kSeamNotes, kind) != text) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -59,24 +57,31 @@ bool waitUntilReads(const TempDir& dir, std::string_view file, std::string_view 
 
 constexpr std::size_t kFormerTargetLines = 20;
 
-// A run over the former target whose write or cut `hold` (ZEPH_HOLD_WRITE
-// or ZEPH_HOLD_CUT) is held, `releasedAfter` milliseconds past the event,
-// with the event sent while it is held; `moreFaults` are further settings of
-// the fault library. `endedAfterEvent`, when given, receives how long the
-// run went on after the event was sent.
-RunResult runWithHeldCall(const TempDir& dir, const std::string& hold, int call, long releasedAfter,
-                          const Event& event, std::vector<std::pair<std::string, std::string>> moreFaults = {},
+// A call the seam holds, and the kind of its notes.
+struct HeldCall {
+  const char* kind;
+  const char* noted;
+};
+constexpr HeldCall kHeldWrite{"hold-write", "write"};
+constexpr HeldCall kHeldCut{"hold-cut", "cut"};
+
+// A run over the former target whose `call`-th write or cut is held until
+// the event, sent while it is held, its file then taking nothing for
+// `releasedAfter` milliseconds; then the call is finished, or refused with
+// `refusal`. `endedAfterEvent`, when given, receives how long the run went
+// on after the event was sent.
+RunResult runWithHeldCall(const TempDir& dir, const HeldCall& held, int call, long releasedAfter,
+                          const Event& event, std::optional<SystemError> refusal = std::nullopt,
                           std::chrono::steady_clock::duration* endedAfterEvent = nullptr) {
   dir.write(kSourceName, times(kGoodSource, 10));
   dir.write(kTargetName, formerTarget(kFormerTargetLines));
-  moreFaults.emplace_back(hold, std::to_string(call) + ":" + std::to_string(releasedAfter));
-  moreFaults.emplace_back("ZEPH_HOLD_NOTES", (dir / kHoldNotes).string());
-  RunOptions options = withFaults(std::move(moreFaults));
+  RunOptions options = withSeamFaults({hold(held.kind, call, releasedAfter, refusal)});
+  takeSeamNotes(options, dir / kSeamNotes);
   options.keepTraceback = true;  // an event never brings one
   options.timeout = kPatience;
-  options.whileRunning = [&dir, &event, endedAfterEvent](pid_t child) {
+  options.whileRunning = [&dir, &held, &event, endedAfterEvent](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    EXPECT_TRUE(waitUntilReads(dir, kHoldNotes, "held\n", deadline)) << "the call was never held";
+    EXPECT_TRUE(waitUntilNoted(dir, held.noted, "held\n", deadline)) << "the call was never held";
     const auto sent = std::chrono::steady_clock::now();
     kill(child, event.signal);
     EXPECT_TRUE(waitUntilEnded(child, deadline)) << "the run outlived its event";
@@ -84,6 +89,10 @@ RunResult runWithHeldCall(const TempDir& dir, const std::string& hold, int call,
   };
   return runConverter(dir.path(), options);
 }
+
+// How long the ending waits at most for a write in progress, counted from
+// the event.
+constexpr auto kEndingWaitBound = std::chrono::seconds(1);
 
 // Long after the event, as a person sees it, but well within the ending's
 // wait for a write in progress: an ending that did not wait would long be
@@ -93,20 +102,20 @@ constexpr long kHeldPastEvent = 300;
 TEST(FaultConsoleEvents, AWriteOrCutInProgressIsWaitedForAndItsLineIsWhole) {
   struct Held {
     const char* what;
-    const char* hold;
+    HeldCall held;
     int call;
     int linesLeft;  // the held line is the last
   };
-  const Held held[] = {{"the third line's write", "ZEPH_HOLD_WRITE", 3, 3},
-                       {"the first line's write", "ZEPH_HOLD_WRITE", 1, 1},
-                       {"the first line's cut", "ZEPH_HOLD_CUT", 1, 1}};
+  const Held held[] = {{"the third line's write", kHeldWrite, 3, 3},
+                       {"the first line's write", kHeldWrite, 1, 1},
+                       {"the first line's cut", kHeldCut, 1, 1}};
   for (const Held& h : held) {
     for (const Event& event : kEvents) {
       SCOPED_TRACE(std::string(event.name) + " during " + h.what);
       TempDir dir;
-      const RunResult run = runWithHeldCall(dir, h.hold, h.call, kHeldPastEvent, event);
+      const RunResult run = runWithHeldCall(dir, h.held, h.call, kHeldPastEvent, event);
       // The event was taken while the call was held, and the call finished.
-      EXPECT_EQ(dir.read(kHoldNotes), "held\nevent\nreleased\n");
+      EXPECT_EQ(seamNotesOf(dir / kSeamNotes, h.held.noted), "held\nevent\nreleased\n");
       EXPECT_EQ(run.killedBy, event.killedBy);
       EXPECT_EQ(run.exitStatus, event.status);
       EXPECT_EQ(run.standardError, eventLine(event.name));
@@ -115,25 +124,26 @@ TEST(FaultConsoleEvents, AWriteOrCutInProgressIsWaitedForAndItsLineIsWhole) {
   }
 }
 
-// A write that does not return within the ending's bound (a target that is
-// a pipe whose reader has stopped) does not keep the event from ending the
-// run: the target is passed over, holding what the system had written of it.
+// A write whose file takes no more of it within the ending's bound (a
+// target that is a pipe whose reader has stopped) does not keep the event
+// from ending the run: the target is passed over at the bound, not before,
+// holding what the system had written of it.
 TEST(FaultConsoleEvents, AWriteThatOutlastsTheBoundIsPassedOver) {
   constexpr long kFarPastTheBound = 10000;
   TempDir dir;
   const Event& controlC = kEvents[0];
-  const RunResult run = runWithHeldCall(dir, "ZEPH_HOLD_WRITE", 3, kFarPastTheBound, controlC);
+  std::chrono::steady_clock::duration endedAfterEvent{};
+  const RunResult run =
+      runWithHeldCall(dir, kHeldWrite, 3, kFarPastTheBound, controlC, std::nullopt, &endedAfterEvent);
   // The process ended while the write was still held.
-  EXPECT_EQ(dir.read(kHoldNotes), "held\nevent\n");
+  EXPECT_EQ(seamNotesOf(dir / kSeamNotes, kHeldWrite.noted), "held\nevent\n");
+  EXPECT_GE(endedAfterEvent, kEndingWaitBound) << "passed over before the bound";
+  EXPECT_LT(endedAfterEvent, std::chrono::milliseconds(kFarPastTheBound)) << "waited for the file past the bound";
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.killedBy, controlC.killedBy);
   EXPECT_EQ(run.standardError, eventLine(controlC.name));
   EXPECT_EQ(dir.read(kTargetName), times(kGoodTarget, 2) + std::string(kGoodTarget.substr(0, kGoodTarget.size() / 2)));
 }
-
-// How long the ending waits at most for a write in progress, counted from
-// the event.
-constexpr auto kEndingWaitBound = std::chrono::seconds(1);
 
 // A held call that the system refuses after the event is over: the run ends
 // as the event ends it, without a diagnostic of the refusal's, and closes
@@ -145,25 +155,23 @@ TEST(FaultConsoleEvents, ACallRefusedAfterTheEventLetsTheEndingCloseTheTargetAtO
   const std::string former = formerTarget(kFormerTargetLines);
   struct Refused {
     const char* what;
-    const char* hold;
+    HeldCall held;
     int call;
     std::string target;  // the half of a held write is written before the hold
   };
   const Refused refused[] = {
-      {"the third line's write", "ZEPH_HOLD_WRITE", 3,
+      {"the third line's write", kHeldWrite, 3,
        times(kGoodTarget, 2) + std::string(kGoodTarget.substr(0, kGoodTarget.size() / 2))},
-      {"the first line's cut", "ZEPH_HOLD_CUT", 1, std::string(kGoodTarget) + former.substr(kGoodTarget.size())}};
+      {"the first line's cut", kHeldCut, 1, std::string(kGoodTarget) + former.substr(kGoodTarget.size())}};
   for (const Refused& r : refused) {
     for (const Event& event : kEvents) {
       SCOPED_TRACE(std::string(event.name) + " during " + r.what);
       TempDir dir;
       std::chrono::steady_clock::duration endedAfterEvent{};
-      const RunResult run = runWithHeldCall(
-          dir, r.hold, r.call, kHeldPastEvent, event,
-          {{"ZEPH_HOLD_REFUSED", std::to_string(ENOSPC)}, {"ZEPH_LOG_CLOSES", (dir / kCloseLog).string()}},
-          &endedAfterEvent);
-      EXPECT_EQ(dir.read(kHoldNotes), "held\nevent\nrefused\n");
-      EXPECT_EQ(dir.read(kCloseLog), std::string(kSourceName) + "\n" + std::string(kTargetName) + "\n");
+      const RunResult run = runWithHeldCall(dir, r.held, r.call, kHeldPastEvent, event, kDiskFull, &endedAfterEvent);
+      EXPECT_EQ(seamNotesOf(dir / kSeamNotes, r.held.noted), "held\nevent\nrefused\n");
+      EXPECT_EQ(seamNotesOf(dir / kSeamNotes, "close"),
+                std::string(kSourceName) + "\n" + std::string(kTargetName) + "\n");
       EXPECT_LT(endedAfterEvent, kEndingWaitBound);
       EXPECT_EQ(run.killedBy, event.killedBy);
       EXPECT_EQ(run.exitStatus, event.status);
@@ -175,7 +183,7 @@ TEST(FaultConsoleEvents, ACallRefusedAfterTheEventLetsTheEndingCloseTheTargetAtO
 
 // Events at random moments of a run over a former target, its lines
 // crossing page edges of the file, where a write cut off by the end of the
-// process would keep only the part before the edge. The fault library notes
+// process would keep only the part before the edge. The fault seam notes
 // whether a write or cut was in progress when each event was taken; some
 // must have been.
 TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) {
@@ -185,7 +193,8 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
   const std::string complete = times(kGoodTarget, kKeptLines);
   const std::string former = formerTarget(kKeptLines + 1000);
   const auto runOptions = [](const TempDir& dir) {
-    RunOptions options = withFaults({{"ZEPH_LOG_EVENTS", (dir / kEventLog).string()}});
+    RunOptions options = withSeamFaults({});
+    takeSeamNotes(options, dir / kSeamNotes);
     options.keepTraceback = true;
     options.timeout = kPatience;
     return options;
@@ -219,14 +228,14 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
     options.whileRunning = [&dir, &event, delay](pid_t child) {
       // Once the program's handler is set for all three, the signals are
       // its events.
-      EXPECT_TRUE(waitUntilReads(dir, kEventLog, "waiting\n", std::chrono::steady_clock::now() + kPatience));
+      EXPECT_TRUE(waitUntilNoted(dir, "events", "ready\n", std::chrono::steady_clock::now() + kPatience));
       std::this_thread::sleep_for(delay);
       kill(child, event.signal);
     };
     const RunResult run = runConverter(dir.path(), options);
-    const std::string log = dir.read(kEventLog);
+    const std::string events = seamNotesOf(dir / kSeamNotes, "event");
     const std::string target = dir.read(kTargetName);
-    if (log == "waiting\n") {
+    if (events.empty()) {
       // The run ended before the event came.
       EXPECT_EQ(run.exitStatus, 0);
       EXPECT_EQ(run.standardError, "");
@@ -234,9 +243,9 @@ TEST(FaultConsoleEvents, EventsAtRandomMomentsLeaveWholeLinesOrTheFormerTarget) 
       continue;
     }
     ++taken;
-    const bool cameDuringAWrite = log == "waiting\nduring a write\n";
+    const bool cameDuringAWrite = events == "during a write\n";
     if (!cameDuringAWrite) {
-      EXPECT_EQ(log, "waiting\nbetween writes\n");
+      EXPECT_EQ(events, "between writes\n");
     }
     // A recorded event is the ending, even one taken as the last line's
     // write ended: the normal end looks at the record first.

@@ -156,7 +156,7 @@ std::vector<SeamCase> cases() {
 
       // --- The process itself --------------------------------------------------
       // The console events cannot be set up: the run converts all the same.
-      {"NoConsoleEventsStillConverts", On::Both, {refuse("thread", 1)}, kTwoLines, std::nullopt,
+      {"NoConsoleEventsStillConverts", On::Both, {refuseFrom("console-events", 1)}, kTwoLines, std::nullopt,
        [](const TempDir&) { return std::string(); }, 0, kTwoTargetLines},
       // Short of memory for a whole diagnostic, the message line alone, in
       // storage of its own length, and no traceback; not even that, the
@@ -218,9 +218,10 @@ INSTANTIATE_TEST_SUITE_P(FaultSeam, EveryDiagnostic, ::testing::ValuesIn(casesOf
 TEST(FaultSeamSetting, AnUnreadableSettingStopsTheRunUntouched) {
   constexpr int kUnreadableSetting = 125;
   for (const char* setting :
-       {"write", "reading:1:5", "write:1", "write:1:0", "write:0:5", "write:1:5x", "thread:1:5",
+       {"write", "reading:1:5", "write:1", "write:1:0", "write:0:5", "write:1:5x", "console-events:1:5",
         "write:1:5,write:2:5", "write:1:5,", "short-write:1", "short-write:1:-3", "memory-size:", "memory-size:12+",
-        "memory:1:5", "hold-write:1", "hold-write:1:300:long", "hold-cut:1:300:short", "hold-write:1:300:0"}) {
+        "memory:1:5", "hold-write:1", "hold-write:1:300:long", "hold-write:1:300:short", "hold-cut:1:300:short",
+        "hold-write:1:300:0"}) {
     SCOPED_TRACE(setting);
     TempDir dir;
     dir.write(kSourceName, kGoodSource);

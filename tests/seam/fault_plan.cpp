@@ -57,14 +57,10 @@ bool readError(std::string_view& text, long& error) {
   return readNumber(text, error) && error != 0;
 }
 
-// A held call's END, after its milliseconds: nothing, ":short" or ":ERROR".
-bool readHoldEnd(std::string_view& text, Hold& hold, bool mayBeShort) {
+// What a held call's file does after its milliseconds: nothing more, or
+// ":ERROR".
+bool readHoldEnd(std::string_view& text, Hold& hold) {
   if (text.empty()) return true;
-  if (mayBeShort && text == ":short") {
-    hold.end = HoldEnd::Short;
-    text = {};
-    return true;
-  }
   long error = 0;
   if (!readError(text, error)) return false;
   hold.end = HoldEnd::Refused;
@@ -108,7 +104,7 @@ bool readEntry(std::string_view entry, Plan& plan) {
         if (!readNumber(entry, chosen.value) || chosen.value < 0) return false;
         if (kind.value == Value::Milliseconds) {
           chosen.hold.milliseconds = chosen.value;
-          if (!readHoldEnd(entry, chosen.hold, kind.call == Call::HoldWrite)) return false;
+          if (!readHoldEnd(entry, chosen.hold)) return false;
         }
         break;
     }

@@ -11,14 +11,17 @@
 //   read:N:ERROR           the N-th read of a file (not a standard stream) is refused
 //   write:N:ERROR          the N-th write to a file is refused
 //   short-write:N:BYTES    the N-th write to a file takes only its first BYTES bytes
-//   hold-write:N:MS[:END]  the N-th write to a file is held in progress (below)
+//   hold-write:N:MS[:ERROR]
+//                          the N-th write to a file is held in progress (below)
 //   cut:N:ERROR            the N-th cut of a file is refused
-//   hold-cut:N:MS[:END]    the N-th cut is held in progress (below)
+//   hold-cut:N:MS[:ERROR]  the N-th cut is held in progress (below)
 //   close:N:ERROR          the N-th close of a file is refused; the file is released all the same
 //   memory:N               the N-th allocation (the C library's allocator, or a mapping of
 //                          fresh memory) is refused
 //   memory-size:BYTES      every allocation of exactly BYTES bytes is refused (several may be given)
-//   thread:N               the N-th thread cannot be started
+//   console-events:N       the N-th setting-up of the console events is refused (on Linux
+//                          each event signal's handler is one, on Windows the one handler
+//                          routine of the console)
 //   stack-walk:N           the N-th walk of the stack finds no frame
 //   standard-error:N       the N-th write to standard error takes nothing: its text goes nowhere
 //
@@ -26,25 +29,31 @@
 // error code on Windows), never 0. Writes, short writes and held writes
 // count the same calls, as do cuts and held cuts.
 //
-// A held call is a console event's moment: a held write writes the first
-// half of its bytes, a held cut nothing, and then waits until a signal
-// interrupts the wait (or, while the program waits for its events on a
-// thread of their own, until that thread takes one), and MS milliseconds
-// more. Then END says how it ends: left out, the rest is written (or the
-// cut made); "short", the write returns the half as a short count; an
-// ERROR, the call is refused with it, the half written staying, but for a
-// write refused as interrupted (EINTR), which writes nothing at all, as the
-// system's own write does once it has written something.
+// A held call is a file that stops taking bytes at a console event's
+// moment (on Linux; on Windows a held call ends the run as an unreadable
+// setting does). A held write writes the first half of its bytes, a held
+// cut nothing, and each then waits until the program's handler takes a
+// console-event signal, which breaks the call off as the system breaks off
+// a call under way: the write with the half written (a short count), the
+// cut as interrupted (EINTR). From then until MS milliseconds after the
+// event the file takes nothing: a write to it finds no room (EAGAIN), a cut
+// is broken off again (EINTR), and a wait for it (ppoll) waits on, until the
+// MS are over or the wait's own time is. After that the rest of the write is
+// written and the cut made, or, with an ERROR, the first of them tried is
+// refused with it, the half written staying. These later writes and cuts
+// of the file finish the held call: no kind counts them.
 //
 // With ZEPH_SEAM_NOTES=FILE the seam adds a line to FILE for each of these,
 // the kind of call first:
 //
 //   standard-error BYTES   every write to standard error, with its byte count
 //   close NAME             every file closed (not a standard stream), the last part of its name
-//   write held, write event, write released, write short, write refused
+//   write held, write event, write released, write refused
 //   cut held, cut event, cut released, cut refused
-//                          a held call as it goes: held, the event that ended the wait, and how it ended
-//   events ready           the program waits for console events (a handler set or a wait begun)
+//                          a held call as it goes: held, the event that broke it off, and how the
+//                          file took the rest once the hold was over
+//   events ready           every console-event signal has the program's handler, or stays
+//                          ignored as the program was started with it
 //   event during a write, event between writes
 //                          each console-event signal taken, and whether a write or
 //                          cut of a file was in progress
@@ -73,7 +82,7 @@ enum class Call {
   HoldCut,
   Close,
   Memory,
-  Thread,
+  ConsoleEvents,
   StackWalk,
   StandardError,
 };
@@ -83,7 +92,7 @@ enum class Value {
   None,          // nothing
   SystemError,   // the error code to refuse with
   Bytes,         // a byte count
-  Milliseconds,  // the time a held call waits past its event, then optionally its END
+  Milliseconds,  // how long past its event a held call's file takes nothing, then optionally an ERROR
 };
 
 struct Kind {
@@ -103,7 +112,7 @@ inline constexpr std::array<Kind, 13> kKinds = {{
     {Call::HoldCut, "hold-cut", Value::Milliseconds},
     {Call::Close, "close", Value::SystemError},
     {Call::Memory, "memory", Value::None},
-    {Call::Thread, "thread", Value::None},
+    {Call::ConsoleEvents, "console-events", Value::None},
     {Call::StackWalk, "stack-walk", Value::None},
     {Call::StandardError, "standard-error", Value::None},
 }};
@@ -116,11 +125,11 @@ inline constexpr std::uint32_t kUnreadableSetting = 125;
 // when it is a chosen one (0 for a kind that reports none), else nothing.
 std::optional<int> refusal(Call call);
 
-// How a held call ends once its wait is over.
-enum class HoldEnd { Finished, Short, Refused };
+// What the file of a held call does once its hold is over.
+enum class HoldEnd { Finished, Refused };
 
 struct Hold {
-  long milliseconds = 0;  // waited past the event
+  long milliseconds = 0;  // past the event, the file taking nothing
   HoldEnd end = HoldEnd::Finished;
   int error = 0;  // for HoldEnd::Refused
 };

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
+#include <poll.h>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -40,16 +40,20 @@ void* __real_mmap(void* address, size_t size, int protection, int flags, int fd,
 void* __real_malloc(size_t size);
 void* __real_calloc(size_t count, size_t size);
 void* __real_realloc(void* block, size_t size);
-int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument);
 int __real_backtrace(void** addresses, int size);
-int __real_sigwait(const sigset_t* set, int* signal);
 int __real_sigaction(int signal, const struct sigaction* action, struct sigaction* former);
+int __real_ppoll(struct pollfd* files, nfds_t count, const struct timespec* timeout, const sigset_t* mask);
 }
 
 namespace zeph::seam {
 namespace {
 
 bool isStandardStream(int fd) { return fd >= 0 && fd <= STDERR_FILENO; }
+
+ssize_t refuseWith(int error) {
+  errno = error;
+  return -1;
+}
 
 // --- Notes ------------------------------------------------------------------
 
@@ -104,9 +108,10 @@ void noteClose(int fd) {
 
 // Writes and cuts of files under way, for the notes of events.
 std::atomic<int> callsInProgress{0};
-// A console-event signal taken while a call is held: by the seam's handler in
-// front of the program's, or by a thread that waits for events.
+// Set by the seam's handler in front of the program's, for each
+// console-event signal taken, and when.
 std::atomic<bool> eventTaken{false};
+std::atomic<long long> eventTakenAt{0};  // milliseconds, monotonic
 // How long a held call waits for its event at most, so that a test whose
 // event never comes fails rather than hangs.
 constexpr long kLongestWaitForEvent = 30000;
@@ -119,39 +124,57 @@ class InProgress {
   InProgress& operator=(const InProgress&) = delete;
 };
 
-// Sleeps a millisecond; true when a signal handler broke the sleep off.
-bool sleptInterrupted() {
-  timespec millisecond{0, 1000000};
-  return nanosleep(&millisecond, nullptr) != 0 && errno == EINTR;
+long long nowInMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void sleepThrough(long milliseconds) {
-  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
+// The file of a held call that the event has broken off: it takes nothing
+// until `takesAgainAt`; then the first write or cut of it ends the hold.
+// Only the program's one thread reads and writes it.
+struct Stall {
+  int fd = -1;
+  std::string_view kind;  // "write" or "cut", for the notes
+  long long takesAgainAt = 0;
+  Hold hold;
+};
+Stall stall;
 
-// Waits for the event: a signal that interrupts the sleep (its handler ran
-// on this thread), or one taken by a thread that waits for events; then
-// the hold's milliseconds more.
-void waitForEvent(std::string_view kind, const Hold& hold) {
+bool stalled(int fd) { return fd >= 0 && fd == stall.fd; }
+
+// Waits for the event, whose signal breaks the held call off; from then the
+// file takes nothing for the hold's milliseconds.
+void holdUntilTheEvent(int fd, std::string_view kind, const Hold& hold) {
   eventTaken.store(false);
   note(kind, "held");
-  bool event = false;
-  for (long waited = 0; !event && waited < kLongestWaitForEvent; ++waited) {
-    event = sleptInterrupted() || eventTaken.load();
+  const timespec millisecond{0, 1000000};
+  for (long waited = 0; !eventTaken.load() && waited < kLongestWaitForEvent; ++waited) {
+    nanosleep(&millisecond, nullptr);
   }
+  const bool event = eventTaken.load();
   if (event) note(kind, "event");
-  sleepThrough(hold.milliseconds);
+  stall = {fd, kind, (event ? eventTakenAt.load() : nowInMilliseconds()) + hold.milliseconds, hold};
+}
+
+// A write or cut of the stalled file: refused with `meanwhile` while it
+// takes nothing; after that the first one ends the hold, made by `finish`
+// or refused as the hold says.
+template <typename Finish>
+ssize_t onTheStalledFile(int meanwhile, Finish finish) {
+  if (nowInMilliseconds() < stall.takesAgainAt) return refuseWith(meanwhile);
+  const Stall ended = stall;
+  stall = {};
+  if (ended.hold.end == HoldEnd::Refused) {
+    note(ended.kind, "refused");
+    return refuseWith(ended.hold.error);
+  }
+  const ssize_t result = finish();
+  note(ended.kind, "released");
+  return result;
 }
 
 bool isEventSignal(int signal) { return signal == SIGINT || signal == SIGQUIT || signal == SIGHUP; }
-
-// Once, when the program first sets a handler for its events or waits for them.
-void noteEventsReady() {
-  static std::atomic<bool> notedBefore{false};
-  if (!notedBefore.exchange(true)) note("events", "ready");
-}
 
 void noteEvent() { note("event", callsInProgress.load() > 0 ? "during a write" : "between writes"); }
 
@@ -162,7 +185,7 @@ struct sigaction programsActions[NSIG];
 void onEventSignal(int signal, siginfo_t* info, void* context) {
   const int kept = errno;
   noteEvent();
-  // Between two sleeps of a held call's wait, the signal breaks none off.
+  eventTakenAt.store(nowInMilliseconds());
   eventTaken.store(true);
   errno = kept;
   const struct sigaction& program = programsActions[signal];
@@ -171,6 +194,25 @@ void onEventSignal(int signal, siginfo_t* info, void* context) {
   } else if (program.sa_handler != SIG_DFL && program.sa_handler != SIG_IGN) {
     program.sa_handler(signal);
   }
+}
+
+bool isSeamsOwn(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == &onEventSignal;
+}
+
+// Once every console-event signal has the program's handler, or stays
+// ignored as the process was started with it.
+void noteEventsReadyOnceAllAre() {
+  static bool notedBefore = false;
+  if (notedBefore) return;
+  for (const int signal : {SIGINT, SIGQUIT, SIGHUP}) {
+    struct sigaction now {};
+    if (__real_sigaction(signal, nullptr, &now) != 0) return;
+    const bool ignored = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+    if (!isSeamsOwn(now) && !ignored) return;
+  }
+  notedBefore = true;
+  note("events", "ready");
 }
 
 // --- Writes ----------------------------------------------------------------
@@ -197,38 +239,24 @@ struct WritePass {
   }
 };
 
-ssize_t refuseWith(int error) {
-  errno = error;
-  return -1;
-}
-
 ssize_t heldWrite(const WritePass& pass, const char* bytes, std::size_t count, const Hold& hold) {
-  // The system breaks off with EINTR only a write that has written nothing.
-  const bool interrupted = hold.end == HoldEnd::Refused && hold.error == EINTR;
-  const std::size_t half = interrupted ? 0 : count / 2;
-  ssize_t first = 0;
-  if (half > 0) {
-    first = pass(bytes, half, 0);
-    if (first != static_cast<ssize_t>(half)) return first;
-  }
-  waitForEvent("write", hold);
-  switch (hold.end) {
-    case HoldEnd::Short:
-      note("write", "short");
-      return first;
-    case HoldEnd::Refused:
-      note("write", "refused");
-      return refuseWith(hold.error);
-    case HoldEnd::Finished:
-      break;
-  }
-  const ssize_t rest = pass(bytes + half, count - half, half);
-  note("write", "released");
-  return rest < 0 ? first : first + rest;
+  const std::size_t half = count / 2;
+  const ssize_t first = half > 0 ? pass(bytes, half, 0) : 0;
+  if (first != static_cast<ssize_t>(half)) return first;
+  holdUntilTheEvent(pass.fd, "write", hold);
+  // Broken off by the signal, as the system breaks off a write: with the
+  // count written, or as interrupted when it wrote nothing.
+  if (first == 0) return refuseWith(EINTR);
+  return first;
 }
 
 ssize_t fileWrite(const WritePass& pass, const void* bytes, std::size_t count) {
   const InProgress underWay;
+  // No room in a stalled file; the write that ends its hold is the held
+  // one's rest, counted by nobody.
+  if (stalled(pass.fd)) {
+    return onTheStalledFile(EAGAIN, [&] { return pass(static_cast<const char*>(bytes), count, 0); });
+  }
   const WriteFate fate = nextWrite();
   if (fate.refusedWith) return refuseWith(*fate.refusedWith);
   if (fate.takesOnly && *fate.takesOnly < count) count = *fate.takesOnly;
@@ -307,17 +335,14 @@ long __wrap_syscall(long number, ...) {
 
 int __wrap_ftruncate(int fd, off_t length) {
   const InProgress underWay;
+  // A stalled file's cut is broken off again; the one that ends its hold
+  // is the held cut tried again, counted by nobody.
+  if (stalled(fd)) return static_cast<int>(onTheStalledFile(EINTR, [&] { return __real_ftruncate(fd, length); }));
   const CutFate fate = nextCut();
   if (fate.refusedWith) return static_cast<int>(refuseWith(*fate.refusedWith));
   if (fate.hold) {
-    waitForEvent("cut", *fate.hold);
-    if (fate.hold->end == HoldEnd::Refused) {
-      note("cut", "refused");
-      return static_cast<int>(refuseWith(fate.hold->error));
-    }
-    const int result = __real_ftruncate(fd, length);
-    note("cut", "released");
-    return result;
+    holdUntilTheEvent(fd, "cut", *fate.hold);
+    return static_cast<int>(refuseWith(EINTR));
   }
   return __real_ftruncate(fd, length);
 }
@@ -373,27 +398,9 @@ void* __wrap_realloc(void* block, size_t size) {
   return __real_realloc(block, size);
 }
 
-int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
-                          void* argument) {
-  // As for a user at the limit of processes.
-  if (refusal(Call::Thread)) return EAGAIN;
-  return __real_pthread_create(thread, attributes, start, argument);
-}
-
 int __wrap_backtrace(void** addresses, int size) {
   if (refusal(Call::StackWalk)) return 0;
   return __real_backtrace(addresses, size);
-}
-
-// A thread that waits for the console-event signals.
-int __wrap_sigwait(const sigset_t* set, int* signal) {
-  noteEventsReady();
-  const int result = __real_sigwait(set, signal);
-  if (result == 0) {
-    noteEvent();
-    eventTaken.store(true);
-  }
-  return result;
 }
 
 // A handler the program sets for a console-event signal runs behind the
@@ -401,23 +408,43 @@ int __wrap_sigwait(const sigset_t* set, int* signal) {
 // signal's action it is told as it set it.
 int __wrap_sigaction(int signal, const struct sigaction* action, struct sigaction* former) {
   if (!isEventSignal(signal)) return __real_sigaction(signal, action, former);
-  struct sigaction program = programsActions[signal];
+  const bool setsAHandler = action != nullptr && ((action->sa_flags & SA_SIGINFO) != 0 ||
+                                                  (action->sa_handler != SIG_DFL && action->sa_handler != SIG_IGN));
+  // As under a system-call filter that refuses it.
+  if (setsAHandler && refusal(Call::ConsoleEvents)) return static_cast<int>(refuseWith(EPERM));
   struct sigaction system {};
-  const int result = __real_sigaction(signal, nullptr, &system);
-  if (result != 0) return result;
-  const bool seamsOwn = (system.sa_flags & SA_SIGINFO) != 0 && system.sa_sigaction == &onEventSignal;
-  if (former != nullptr) *former = seamsOwn ? program : system;
+  if (__real_sigaction(signal, nullptr, &system) != 0) return -1;
+  if (former != nullptr) *former = isSeamsOwn(system) ? programsActions[signal] : system;
   if (action == nullptr) return 0;
-  const bool handled = (action->sa_flags & SA_SIGINFO) != 0 ||
-                       (action->sa_handler != SIG_DFL && action->sa_handler != SIG_IGN);
-  if (!handled) return __real_sigaction(signal, action, nullptr);
+  if (!setsAHandler) return __real_sigaction(signal, action, nullptr);
   programsActions[signal] = *action;
   struct sigaction seams = *action;
   seams.sa_flags |= SA_SIGINFO;
   seams.sa_sigaction = &onEventSignal;
   if (__real_sigaction(signal, &seams, nullptr) != 0) return -1;
-  noteEventsReady();
+  noteEventsReadyOnceAllAre();
   return 0;
+}
+
+// A wait that names a stalled file waits for it alone: until the file
+// takes bytes again, the wait's own time is up or a signal breaks it off.
+int __wrap_ppoll(struct pollfd* files, nfds_t count, const struct timespec* timeout, const sigset_t* mask) {
+  struct pollfd* held = nullptr;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (stalled(files[i].fd)) held = &files[i];
+  }
+  if (held == nullptr) return __real_ppoll(files, count, timeout, mask);
+  const long long left = std::max(stall.takesAgainAt - nowInMilliseconds(), 0LL);
+  timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000};
+  const bool ownTimeFirst = timeout != nullptr && (timeout->tv_sec < wait.tv_sec ||
+                                                   (timeout->tv_sec == wait.tv_sec && timeout->tv_nsec < wait.tv_nsec));
+  if (ownTimeFirst) wait = *timeout;
+  const int waited = __real_ppoll(nullptr, 0, &wait, mask);
+  if (waited < 0) return waited;
+  for (nfds_t i = 0; i < count; ++i) files[i].revents = 0;
+  if (ownTimeFirst) return 0;
+  held->revents = static_cast<short>(held->events & (POLLIN | POLLOUT));
+  return 1;
 }
 
 }  // extern "C"

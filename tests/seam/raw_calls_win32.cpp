@@ -141,7 +141,7 @@ BOOL WINAPI closeHandle(HANDLE handle) {
 
 BOOL WINAPI setConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
   // No room left in the system's list of handlers.
-  if (refusal(Call::Thread)) return refuseWith(ERROR_NOT_ENOUGH_MEMORY);
+  if (refusal(Call::ConsoleEvents)) return refuseWith(ERROR_NOT_ENOUGH_MEMORY);
   return __real___imp_SetConsoleCtrlHandler(handler, add);
 }
 

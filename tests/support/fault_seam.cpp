@@ -46,6 +46,13 @@ SeamFault shortWrite(int at, std::size_t bytes) {
 
 SeamFault refuseMemoryOf(std::size_t bytes) { return {"memory-size:" + std::to_string(bytes)}; }
 
+SeamFault hold(std::string_view call, int at, long milliseconds, std::optional<SystemError> error) {
+  std::string entry(call);
+  entry += ':' + std::to_string(at) + ':' + std::to_string(milliseconds);
+  if (error) entry += ':' + std::to_string(codeUnderTest(*error));
+  return {entry};
+}
+
 std::string faultyConverterPath() { return ZEPH2MORVA_FAULTY_BINARY; }
 
 RunOptions withSeamFaults(const std::vector<SeamFault>& faults) {

@@ -21,7 +21,7 @@ struct SeamFault {
 };
 
 // The `at`-th call of the kind ("open", "full-name", "read", "write", "cut",
-// "close", "memory", "thread", "stack-walk", "standard-error") refused, with
+// "close", "memory", "console-events", "stack-walk", "standard-error") refused, with
 // the system error for a kind that reports one; from `at` on, every later
 // call too.
 SeamFault refuse(std::string_view call, int at, std::optional<SystemError> error = std::nullopt);
@@ -30,6 +30,12 @@ SeamFault refuseFrom(std::string_view call, int at, std::optional<SystemError> e
 SeamFault shortWrite(int at, std::size_t bytes);
 // Every allocation of exactly `bytes` bytes refused.
 SeamFault refuseMemoryOf(std::size_t bytes);
+
+// The `at`-th call of the kind ("hold-write", "hold-cut") held in progress
+// until a console event breaks it off, its file then taking nothing for
+// `milliseconds`; after that the call is finished, or, with an error, the
+// first write or cut tried is refused with it.
+SeamFault hold(std::string_view call, int at, long milliseconds, std::optional<SystemError> error = std::nullopt);
 
 std::string faultyConverterPath();
 

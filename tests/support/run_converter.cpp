@@ -14,7 +14,6 @@
 
 namespace zeph::testing {
 std::string converterPath() { return ZEPH2MORVA_BINARY; }
-std::string faultLibraryPath() { return ZEPH_FAULT_LIBRARY; }
 
 std::vector<std::string> converterLauncher() {
 #if defined(ZEPH2MORVA_WINE)
@@ -61,7 +60,8 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
     errorPipe[0] = -1;
   }
 
-  // Everything the child needs is prepared before fork.
+  // Everything the child needs is prepared before fork. Nothing is preloaded
+  // into the converter, not even what this process was given.
   std::vector<std::string> environmentText;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text(*entry);
@@ -73,27 +73,11 @@ RunResult runConverter(const std::filesystem::path& directory, const RunOptions&
   }
   if (!options.keepTraceback) environmentText.push_back("FOR_DISABLE_STACK_TRACE=1");
   for (const auto& [name, value] : options.environment) environmentText.push_back(name + "=" + value);
-  std::string preload;
-  if (!options.preload.empty()) {
-    preload = "LD_PRELOAD=";
-    for (const std::string& library : options.preload) preload += library + ":";
-    preload.pop_back();
-  }
-#ifndef ZEPH2MORVA_LAUNCHER
-  if (!preload.empty()) environmentText.push_back(preload);
-#endif
   std::vector<char*> environmentPointers;
   for (std::string& text : environmentText) environmentPointers.push_back(text.data());
   environmentPointers.push_back(nullptr);
 
   std::vector<std::string> argumentText = converterLauncher();
-#ifdef ZEPH2MORVA_LAUNCHER
-  // qemu-user hands its environment on to the program it runs, but the
-  // loader of qemu itself, a program of this machine, would take
-  // LD_PRELOAD first and complain about a library of another processor:
-  // the library is named to the program alone.
-  if (!preload.empty()) argumentText.insert(argumentText.begin() + 1, {"-E", preload});
-#endif
   argumentText.push_back(options.converter.empty() ? converterPath() : options.converter);
   const std::string program = argumentText.front();
   argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());

@@ -23,8 +23,6 @@ struct RunOptions {
   // Another build of the converter to run in place of the shipped one (the
   // test build with the fault seam); empty: the shipped one.
   std::string converter;
-  // Libraries to preload (the fault-injection library, for instance).
-  std::vector<std::string> preload;
   // Run as this user and group (needs root); for permission tests.
   std::optional<std::pair<uid_t, gid_t>> runAs;
   std::vector<std::string> arguments;
@@ -58,7 +56,6 @@ struct RunResult {
 };
 
 std::string converterPath();
-std::string faultLibraryPath();
 
 // What starts the converter ahead of its own path: nothing for the native
 // binary; Wine for the Windows binary, when these tests are built for it;
