@@ -16,7 +16,7 @@ inline constexpr std::size_t kLongestNumericField = 19;
 
 // The rule of an Integer field: optional leading blanks, one sign, then
 // digits and blanks in any mix; blanks are never read as zeros.
-inline bool readIntegerByTheRule(std::string_view text, std::int32_t& value) {
+[[gnu::always_inline]] inline bool readIntegerByTheRule(std::string_view text, std::int32_t& value) {
   // 2^31: the magnitude of the most negative value, one above the largest.
   constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
   // The magnitude stops growing just past the limit, so it never wraps and is
@@ -83,7 +83,7 @@ inline bool readTwoColumnsQuickly(std::string_view text, std::int32_t& value) {
 // An Integer field: its quick path where it takes the text, else the rule.
 // Defined here because it runs for most fields of every line: each call is
 // compiled for the width of its field.
-inline bool readInteger(std::string_view text, std::int32_t& value) {
+[[gnu::always_inline]] inline bool readInteger(std::string_view text, std::int32_t& value) {
   return readTwoColumnsQuickly(text, value) || readIntegerByTheRule(text, value);
 }
 

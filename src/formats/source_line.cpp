@@ -92,9 +92,11 @@ class SourceCursor {
   char padded_[kLongestNumericField];
 };
 
-// The text of a field as the value of the member bound to it.
+// The text of a field as the value of the member bound to it. Always in
+// line: each call is compiled for its field's width and kind, which every
+// line pays for many times over when it is not.
 template <typename Member>
-bool readValue(std::string_view text, FieldSpec format, Member& value) {
+[[gnu::always_inline]] inline bool readValue(std::string_view text, FieldSpec format, Member& value) {
   if constexpr (std::is_same_v<Member, std::int32_t>) {
     return readInteger(text, value);
   } else if constexpr (std::is_same_v<Member, double>) {
