@@ -35,12 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Standard output is a text stream on Windows: LF goes out as CR LF.
-#ifdef ZEPH2MORVA_WINE
-constexpr std::string_view kLineEnd = "\r\n";
-#else
-constexpr std::string_view kLineEnd = "\n";
-#endif
+constexpr std::string_view kLineEnd = kStandardOutputLineEnd;
 
 // The fields of a source line, each at its own columns.
 struct Fields {

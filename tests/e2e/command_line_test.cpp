@@ -22,12 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Standard output is a text stream on Windows: LF goes out as CR LF.
-#ifdef ZEPH2MORVA_WINE
-constexpr std::string_view kLineEnd = "\r\n";
-#else
-constexpr std::string_view kLineEnd = "\n";
-#endif
+constexpr std::string_view kLineEnd = kStandardOutputLineEnd;
 
 std::vector<std::string> entriesOf(const TempDir& dir) {
   std::vector<std::string> names;

@@ -17,6 +17,7 @@
 #include "support/named_pipe_source.h"
 #include "support/run_converter.h"
 #include "support/sample_lines.h"
+#include "support/file_lock.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
@@ -189,17 +190,6 @@ TEST(ConsoleEvents, ASignalInheritedAsIgnoredStaysIgnored) {
   }
 }
 
-// Whether some other open file description holds a write lock on the file.
-bool writeLocked(const std::filesystem::path& file) {
-  const int probe = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (probe < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  const bool locked = fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_WRLCK;
-  close(probe);
-  return locked;
-}
 
 // A named pipe that no writer ever opens: the run waits for one where an
 // event reaches it, so control-C ends it at once, the target opened and

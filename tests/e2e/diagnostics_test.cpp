@@ -32,6 +32,7 @@
 #include "support/sample_lines.h"
 #include "support/shared_device.h"
 #include "support/system_errors.h"
+#include "support/file_lock.h"
 #include "support/temp_dir.h"
 
 namespace zeph::testing {
@@ -153,17 +154,6 @@ TEST(Diagnostics, SourceLockedByAnotherProcess) {
   EXPECT_EQ(dir.read(kSourceName), kGoodSource);
 }
 
-// Whether some other open file description holds a write lock on the file.
-bool writeLocked(const fs::path& file) {
-  const int probe = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (probe < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  const bool locked = fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_WRLCK;
-  close(probe);
-  return locked;
-}
 
 TEST(Diagnostics, SecondRunStopsWhileTheFirstHoldsTheFiles) {
   TempDir dir;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <utility>
 #include <vector>
@@ -56,6 +57,14 @@ struct RunResult {
 };
 
 std::string converterPath();
+
+// How a line of the converter's standard output ends: it is a text stream
+// on Windows, where LF goes out as CR LF.
+#ifdef ZEPH2MORVA_WINE
+inline constexpr std::string_view kStandardOutputLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kStandardOutputLineEnd = "\n";
+#endif
 
 // What starts the converter ahead of its own path: nothing for the native
 // binary; Wine for the Windows binary, when these tests are built for it;
