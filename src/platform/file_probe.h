@@ -28,7 +28,6 @@ struct FileLook {
   // FileKind::Directory, why it refuses to open one for the run: as an open
   // of the same name would be refused.
   OpenRefusal refusal = OpenRefusal::None;
-  int systemError = 0;
   // For an existing file: whether this process may open it for reading, and
   // for writing.
   bool mayRead = false;

@@ -16,7 +16,6 @@ FileLook lookAtFile(const char* name) {
   if (stat(name, &status) != 0) {
     if (errno == ENOENT) return look;
     look.kind = FileKind::Unreadable;
-    look.systemError = errno;
     look.refusal = openRefusalFor(errno);
     return look;
   }
@@ -24,7 +23,6 @@ FileLook lookAtFile(const char* name) {
     look.kind = FileKind::Regular;
   } else if (S_ISDIR(status.st_mode)) {
     look.kind = FileKind::Directory;
-    look.systemError = EISDIR;
     look.refusal = openRefusalFor(EISDIR);
   } else {
     look.kind = FileKind::Other;

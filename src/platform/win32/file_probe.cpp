@@ -11,15 +11,13 @@ FileLook lookAtFile(const char* name) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return look;
     look.kind = FileKind::Unreadable;
-    look.systemError = static_cast<int>(error);
-    look.refusal = openRefusalFor(look.systemError);
+    look.refusal = openRefusalFor(static_cast<int>(error));
     return look;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     // The system refuses to open a folder as a file for lack of rights.
     look.kind = FileKind::Directory;
-    look.systemError = static_cast<int>(ERROR_ACCESS_DENIED);
-    look.refusal = openRefusalFor(look.systemError);
+    look.refusal = openRefusalFor(static_cast<int>(ERROR_ACCESS_DENIED));
     return look;
   }
   look.kind = FileKind::Regular;
