@@ -340,7 +340,7 @@ void Check::startFinding(const FindingPlace& place) {
 template <std::size_t I>
 FieldAt inPlace(std::string_view line) {
   constexpr auto& bound = std::get<I>(formats::kSourceFields);
-  return {bound.start() + 1, line.substr(bound.start(), bound.format.width)};
+  return {bound.start() + 1, {line.data() + bound.start(), bound.format.width}};
 }
 
 // The place of a note on field I of such a line, laid out once.
@@ -354,7 +354,7 @@ constexpr FindingPlace kInPlaceNote = [] {
 // covers them all and no comma shifts them.
 bool fieldsInPlace(std::string_view line) {
   return line.size() >= formats::kSourceColumns &&
-         line.substr(0, formats::kSourceColumns).find(',') == std::string_view::npos;
+         std::memchr(line.data(), ',', formats::kSourceColumns) == nullptr;
 }
 
 void Check::lookAtLine(std::string_view line) {

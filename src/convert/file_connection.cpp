@@ -1,6 +1,8 @@
 #include "convert/file_connection.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <new>
 
 #include "convert/open_refusal.h"
@@ -41,7 +43,8 @@ using diag::callerOfThisEntry;
 [[noreturn]] void endWithFileFailure(diag::FailureSite site, const diag::Failure& failure, FileConnection& connection,
                                      const SystemError* error) {
   std::array<char, platform::kLongestFullName + 1> name;
-  const std::size_t nameLength = connection.name.copy(name.data(), name.size());
+  const std::size_t nameLength = std::min(connection.name.size(), name.size());
+  std::memcpy(name.data(), connection.name.data(), nameLength);
   const int unit = connection.unit;
   // An event that came first is the ending, with no line of this failure's.
   diag::beginEnding();

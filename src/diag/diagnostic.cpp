@@ -27,7 +27,7 @@ void addMessageLine(TextBuilder& line, const Diagnostic& diagnostic, int unit, s
         line.add(name);
       }
     } else {
-      line.add(pattern.substr(at, 1));
+      line.add({pattern.data() + at, 1});
     }
   }
 }
@@ -88,7 +88,7 @@ void showSystemError(int systemError) {
   TextBuilder line(storage);
   line.add("forrtl: ");
   if (const auto known = platform::systemErrorText(systemError)) {
-    line.add(known->substr(0, kLongestSystemText));
+    line.add({known->data(), std::min(known->size(), kLongestSystemText)});
   } else {
     line.add("FormatMessage failed for sysmem message number ");
     line.addDecimal(systemError);

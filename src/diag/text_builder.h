@@ -2,6 +2,7 @@
 // system-error line, the traceback and the location line.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <concepts>
 #include <cstddef>
@@ -60,7 +61,7 @@ class TextBuilder {
 
   // In a column of `width`: cut to it, or followed by blanks up to it.
   void addPadded(std::string_view text, std::size_t width) {
-    add(text.substr(0, width));
+    add({text.data(), std::min(text.size(), width)});
     for (std::size_t column = text.size(); column < width; ++column) add(" ");
   }
 

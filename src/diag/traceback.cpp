@@ -29,12 +29,13 @@ std::string_view unqualified(std::string_view routine) {
     if (routine[at] == ')') {
       ++depth;
     } else if (routine[at] == '(' && --depth == 0) {
-      routine = routine.substr(0, at);
+      routine = {routine.data(), at};
       break;
     }
   }
   const std::size_t scope = routine.rfind("::");
-  return scope == std::string_view::npos ? routine : routine.substr(scope + 2);
+  if (scope != std::string_view::npos) routine.remove_prefix(scope + 2);
+  return routine;
 }
 
 }  // namespace

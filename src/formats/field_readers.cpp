@@ -127,10 +127,11 @@ bool readFixed(std::string_view text, int decimals, double& value) {
     // The words stand alone after the sign, blanks apart: the mantissa stops
     // at their first letter having passed nothing else.
     const char stopLetter = static_cast<char>(text[at] | 0x20);
-    if ((stopLetter == 'i' || stopLetter == 'n') && onlyBlanks(text.substr(mantissaStart, at - mantissaStart))) {
-      return readWord(text.substr(at), signWritten, negative, value);
+    const std::string_view rest(text.data() + at, text.size() - at);
+    if ((stopLetter == 'i' || stopLetter == 'n') && onlyBlanks({text.data() + mantissaStart, at - mantissaStart})) {
+      return readWord(rest, signWritten, negative, value);
     }
-    if (!readExponent(text.substr(at), exponent)) return false;
+    if (!readExponent(rest, exponent)) return false;
   }
 
   // A mantissa of zeros is +0.0, whatever its sign and exponent.

@@ -61,7 +61,7 @@ class SourceCursor {
       const std::size_t start = column_;
       column_ = next;
       lastStart_ = start;
-      if (start + width <= line_.size()) return lastText_ = line_.substr(start, width);
+      if (start + width <= line_.size()) return lastText_ = {line_.data() + start, width};
 
       // The field reaches past the end of the line: read it from a blank-filled copy.
       std::fill_n(padded_, width, ' ');
@@ -127,7 +127,7 @@ bool readSourceFields(std::string_view line, SourceRecord& record) {
   std::string_view columns = line;
   if (line.size() < kSourceColumns && line.find(',') == std::string_view::npos) {
     std::memset(padded, ' ', kSourceColumns);
-    line.copy(padded, line.size());
+    std::memcpy(padded, line.data(), line.size());
     columns = {padded, kSourceColumns};
   }
   // A line that covers every column is first read in place. A comma in a
@@ -164,7 +164,9 @@ ReadingStop readUpTo(std::string_view line, std::size_t last) {
     return readValue(cursor.template text<kIndex>(), kBound<kIndex>.format, record.*kBound<kIndex>.member);
   });
   stop.field.firstColumn = cursor.lastStart() + 1;
-  stop.field.length = cursor.lastText().copy(stop.field.bytes.data(), stop.field.bytes.size());
+  const std::string_view stopText = cursor.lastText();
+  stop.field.length = std::min(stopText.size(), stop.field.bytes.size());
+  std::memcpy(stop.field.bytes.data(), stopText.data(), stop.field.length);
   return stop;
 }
 

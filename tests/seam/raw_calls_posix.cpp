@@ -18,7 +18,6 @@
 #include <poll.h>
 #include <string_view>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,7 +31,6 @@ ssize_t __real_read(int fd, void* into, size_t count);
 ssize_t __real_write(int fd, const void* bytes, size_t count);
 ssize_t __real_pwrite(int fd, const void* bytes, size_t count, off_t offset);
 ssize_t __real_pwrite64(int fd, const void* bytes, size_t count, off_t offset);
-long __real_syscall(long number, ...);
 int __real_ftruncate(int fd, off_t length);
 int __real_close(int fd);
 char* __real_getcwd(char* into, size_t size);
@@ -54,6 +52,15 @@ ssize_t refuseWith(int error) {
   errno = error;
   return -1;
 }
+
+// The C library linked into the program allocates for itself before the
+// program's code starts, and a shortage then is its own to meet, before
+// there is a run to report it: only the allocations made once the program
+// runs are counted and refused.
+bool programRuns = false;
+[[gnu::constructor]] void markProgramRunning() { programRuns = true; }
+
+bool refusesAllocation(std::size_t bytes) { return programRuns && refusesMemory(bytes); }
 
 // --- Notes ------------------------------------------------------------------
 
@@ -219,7 +226,7 @@ void noteEventsReadyOnceAllAre() {
 
 // One pass of the raw call the program made, with its bytes and place.
 struct WritePass {
-  enum class Through { Write, Pwrite, Pwrite64, Syscall } through;
+  enum class Through { Write, Pwrite, Pwrite64 } through;
   int fd;
   off_t offset;
 
@@ -232,8 +239,6 @@ struct WritePass {
         return __real_pwrite(fd, bytes, count, at);
       case Through::Pwrite64:
         return __real_pwrite64(fd, bytes, count, at);
-      case Through::Syscall:
-        return __real_syscall(SYS_pwrite64, fd, bytes, count, at);
     }
     return -1;
   }
@@ -318,21 +323,6 @@ ssize_t __wrap_pwrite64(int fd, const void* bytes, size_t count, off_t offset) {
   return fileWrite({WritePass::Through::Pwrite64, fd, offset}, bytes, count);
 }
 
-// The positional write made straight through the system is a write like
-// any other; every other request goes through untouched.
-long __wrap_syscall(long number, ...) {
-  long a[6];
-  va_list rest;
-  va_start(rest, number);
-  for (long& argument : a) argument = va_arg(rest, long);
-  va_end(rest);
-  if (number == SYS_pwrite64 && !isStandardStream(static_cast<int>(a[0]))) {
-    return fileWrite({WritePass::Through::Syscall, static_cast<int>(a[0]), static_cast<off_t>(a[3])},
-                     reinterpret_cast<const void*>(a[1]), static_cast<std::size_t>(a[2]));
-  }
-  return __real_syscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
-}
-
 int __wrap_ftruncate(int fd, off_t length) {
   const InProgress underWay;
   // A stalled file's cut is broken off again; the one that ends its hold
@@ -367,7 +357,7 @@ char* __wrap_getcwd(char* into, size_t size) {
 
 // Mappings of fresh memory are allocations; mappings of files are not.
 void* __wrap_mmap(void* address, size_t size, int protection, int flags, int fd, off_t offset) {
-  if ((flags & MAP_ANONYMOUS) != 0 && refusesMemory(size)) {
+  if ((flags & MAP_ANONYMOUS) != 0 && refusesAllocation(size)) {
     errno = ENOMEM;
     return MAP_FAILED;
   }
@@ -375,7 +365,7 @@ void* __wrap_mmap(void* address, size_t size, int protection, int flags, int fd,
 }
 
 void* __wrap_malloc(size_t size) {
-  if (refusesMemory(size)) {
+  if (refusesAllocation(size)) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -383,7 +373,7 @@ void* __wrap_malloc(size_t size) {
 }
 
 void* __wrap_calloc(size_t count, size_t size) {
-  if (refusesMemory(count * size)) {
+  if (refusesAllocation(count * size)) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -391,7 +381,7 @@ void* __wrap_calloc(size_t count, size_t size) {
 }
 
 void* __wrap_realloc(void* block, size_t size) {
-  if (refusesMemory(size)) {
+  if (refusesAllocation(size)) {
     errno = ENOMEM;
     return nullptr;
   }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/posix/event_wait.h"
@@ -178,18 +177,10 @@ ReadOutcome readBlock(FileHandle file, char* into, std::size_t capacity) {
 
 namespace {
 
-// The system's write, called directly: the C library's pwrite marks every
-// call as a point where a thread may be cancelled, and this program cancels
-// no thread. At one call per target line that marking costs as much as a
-// good part of the line's own work.
-ssize_t writeAt(int fd, const char* bytes, std::size_t count, std::uint64_t offset) {
-  return syscall(SYS_pwrite64, fd, bytes, count, static_cast<off_t>(offset));
-}
-
 // One pass of the system's write: at the kept offset, or, for a file
 // without offsets, where it stands.
 ssize_t writePass(int fd, const char* bytes, std::size_t count, const FileOffset& offset) {
-  return offset.positional ? writeAt(fd, bytes, count, offset.bytes) : write(fd, bytes, count);
+  return offset.positional ? pwrite(fd, bytes, count, static_cast<off_t>(offset.bytes)) : write(fd, bytes, count);
 }
 
 // Whether a call that the system broke off, or that found no room, is tried

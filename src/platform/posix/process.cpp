@@ -1,9 +1,9 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <cfenv>
 #include <csignal>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace zeph::platform {
@@ -57,23 +57,30 @@ void guardStandardStreams() {
   ignore(SIGXFSZ);
 }
 
+void quietFloatingPoint() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  // A processor whose exceptions never interrupt refuses this, and all of
+  // them are masked already.
+  fedisableexcept(FE_ALL_EXCEPT);
+}
+
 void endProcess(std::uint32_t status) { _exit(static_cast<int>(status)); }
 
 void endAsInterrupted() {
   // The default action of SIGINT ends the process, and its parent sees a
   // process killed by SIGINT: a shell shows 130 and stops a loop running the
-  // converter. The signal is sent to this thread, where it is blocked (the
-  // ending held the events back), so it is delivered the moment it is
-  // unblocked; the process has no other thread.
+  // converter. The signal is raised while it is blocked (the ending held
+  // the events back), so it is delivered the moment it is unblocked; the
+  // process has no other thread.
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
-  pthread_kill(pthread_self(), SIGINT);
+  raise(SIGINT);
   sigset_t interrupt;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
   // Not reached while SIGINT can end a process; should it not, the status
   // is still the one a shell gives a process killed by SIGINT.
   _exit(kShellStatusForSignal + SIGINT);

@@ -1,5 +1,6 @@
 #include "platform/standard_error.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ void writeStandardError(std::string_view text) {
   constexpr std::size_t kChunk = 16384;
   char translated[2 * kChunk];
   while (!text.empty()) {
-    const std::string_view piece = text.substr(0, kChunk);
+    const std::string_view piece(text.data(), std::min(text.size(), kChunk));
     std::size_t length = 0;
     // Every LF, even one after a CR: a message line ends in CR CR LF (see
     // the header).
