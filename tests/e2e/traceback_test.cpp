@@ -24,19 +24,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The routine column of the block's first frame line, without its padding;
-// nothing when standard error holds no block.
-std::optional<std::string> firstRoutineShown(const std::string& standardError) {
+struct FrameShown {
+  std::string image;
+  std::string routine;
+};
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The Image and Routine columns of the block's frame lines, without their
+// padding; nothing when standard error holds no block.
+std::vector<FrameShown> framesShown(const std::string& standardError) {
+  std::vector<FrameShown> frames;
   const std::size_t heading = standardError.find(kTracebackHeading);
-  if (heading == std::string::npos) return std::nullopt;
-  const std::size_t first = heading + kTracebackHeading.size();
-  const std::string line = standardError.substr(first, standardError.find("\r\n", first) - first);
-  static const std::regex frame(R"(.{17}  [0-9A-F]{8,16}  (.{17})  .{10}  .*)");
-  std::smatch match;
-  if (!std::regex_match(line, match, frame)) return std::nullopt;
-  std::string routine = match[1];
-  routine.erase(routine.find_last_not_of(' ') + 1);
-  return routine;
+  if (heading == std::string::npos) return frames;
+  static const std::regex frame(R"((.{17})  [0-9A-F]{8,16}  (.{17})  .{10}  .*)");
+  for (std::size_t at = heading + kTracebackHeading.size(); at < standardError.size();) {
+    const std::size_t end = standardError.find("\r\n", at);
+    const std::string line = standardError.substr(at, end - at);
+    std::smatch match;
+    if (!std::regex_match(line, match, frame)) break;
+    frames.push_back({trimmed(match[1]), trimmed(match[2])});
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return frames;
+}
+
+// What every traceback promises beyond its first frame: each frame from the
+// one that met the failure out to main lies in the program's file and is
+// named; in the static program the C library's start-up lies there too,
+// unnamed (it exports no symbol).
+void expectTheProgramsFrames(const std::vector<FrameShown>& frames, const std::string& programFile) {
+  std::size_t main = 0;
+  while (main < frames.size() && frames[main].routine != "main") ++main;
+  ASSERT_LT(main, frames.size()) << "no frame of main";
+  for (std::size_t i = 0; i <= main; ++i) {
+    EXPECT_EQ(frames[i].image, programFile) << "frame " << i;
+    EXPECT_NE(frames[i].routine, "Unknown") << "frame " << i;
+  }
+  ASSERT_GT(frames.size(), main + 1) << "no frame of the start-up";
+  for (std::size_t i = main + 1; i < frames.size() && ZEPH_PROGRAM_LINKED_STATIC; ++i) {
+    EXPECT_EQ(frames[i].image, programFile) << "frame " << i;
+    EXPECT_EQ(frames[i].routine, "Unknown") << "frame " << i;
+  }
 }
 
 struct SiteCase {
@@ -48,30 +81,49 @@ struct SiteCase {
   std::string_view firstRoutine;
 };
 
-void runSiteCases(const std::vector<SiteCase>& cases) {
+// Runs each case with the shipped program (or, for a case with faults, the
+// test build with the fault seam), or with `program` in its place.
+void runSiteCases(const std::vector<SiteCase>& cases, const std::string& program = {}) {
   for (const SiteCase& entry : cases) {
     SCOPED_TRACE(entry.what);
     TempDir dir;
     dir.write(kSourceName, entry.source);
     if (entry.prepare) entry.prepare(dir);
     RunOptions options = entry.faults.empty() ? RunOptions{} : withSeamFaults(entry.faults);
+    if (!program.empty()) options.converter = program;
     options.keepTraceback = true;
     const RunResult run = runConverter(dir.path(), options);
     EXPECT_EQ(run.exitStatus, entry.status);
-    EXPECT_EQ(firstRoutineShown(run.standardError), std::string(entry.firstRoutine)) << run.standardError;
+    const std::vector<FrameShown> frames = framesShown(run.standardError);
+    ASSERT_FALSE(frames.empty()) << run.standardError;
+    EXPECT_EQ(frames.front().routine, entry.firstRoutine) << run.standardError;
+    const std::string used = options.converter.empty() ? std::string(ZEPH2MORVA_BINARY) : options.converter;
+    expectTheProgramsFrames(frames, fs::path(used).filename().string());
   }
 }
 
-TEST(TracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
-  // One case writes to the full device.
-  const SharedDeviceTurn turn;
-  runSiteCases({
+const std::vector<SiteCase>& shippedProgramCases() {
+  static const std::vector<SiteCase> cases = {
       {"a letter in a field of the line just read", kLetterInJ, nullptr, {}, 64, "readSourceLine"},
       {"the disk is full when the first line is written", kGoodSource,
        [](const TempDir& dir) { fs::create_symlink("/dev/full", dir / kTargetName); }, {}, 38, "writeTargetLine"},
       {"the target is a directory", kGoodSource,
        [](const TempDir& dir) { fs::create_directory(dir / kTargetName); }, {}, 30, "openTargetFile"},
-  });
+  };
+  return cases;
+}
+
+TEST(TracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
+  // One case writes to the full device.
+  const SharedDeviceTurn turn;
+  runSiteCases(shippedProgramCases());
+}
+
+TEST(TracebackSite, TheStrippedProgramNamesTheSameFrames) {
+  // Stripped as every package carries it: the names come from the table
+  // that stripping keeps.
+  const SharedDeviceTurn turn;
+  runSiteCases(shippedProgramCases(), ZEPH2MORVA_STRIPPED_BINARY);
 }
 
 TEST(FaultTracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {
