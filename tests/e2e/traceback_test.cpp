@@ -66,7 +66,7 @@ void expectTheProgramsFrames(const std::vector<FrameShown>& frames, const std::s
     EXPECT_NE(frames[i].routine, "Unknown") << "frame " << i;
   }
   ASSERT_GT(frames.size(), main + 1) << "no frame of the start-up";
-  for (std::size_t i = main + 1; i < frames.size() && ZEPH_PROGRAM_LINKED_STATIC; ++i) {
+  for (std::size_t i = main + 1; i < frames.size() && converterLinkedStatic(); ++i) {
     EXPECT_EQ(frames[i].image, programFile) << "frame " << i;
     EXPECT_EQ(frames[i].routine, "Unknown") << "frame " << i;
   }
@@ -97,7 +97,7 @@ void runSiteCases(const std::vector<SiteCase>& cases, const std::string& program
     const std::vector<FrameShown> frames = framesShown(run.standardError);
     ASSERT_FALSE(frames.empty()) << run.standardError;
     EXPECT_EQ(frames.front().routine, entry.firstRoutine) << run.standardError;
-    const std::string used = options.converter.empty() ? std::string(ZEPH2MORVA_BINARY) : options.converter;
+    const std::string used = options.converter.empty() ? converterPath() : options.converter;
     expectTheProgramsFrames(frames, fs::path(used).filename().string());
   }
 }
@@ -123,7 +123,7 @@ TEST(TracebackSite, TheStrippedProgramNamesTheSameFrames) {
   // Stripped as every package carries it: the names come from the table
   // that stripping keeps.
   const SharedDeviceTurn turn;
-  runSiteCases(shippedProgramCases(), ZEPH2MORVA_STRIPPED_BINARY);
+  runSiteCases(shippedProgramCases(), strippedConverterPath());
 }
 
 TEST(FaultTracebackSite, FirstFrameIsTheRoutineThatMetTheFailure) {

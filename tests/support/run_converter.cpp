@@ -15,6 +15,11 @@
 namespace zeph::testing {
 std::string converterPath() { return ZEPH2MORVA_BINARY; }
 
+#if defined(ZEPH2MORVA_STRIPPED_BINARY)
+std::string strippedConverterPath() { return ZEPH2MORVA_STRIPPED_BINARY; }
+bool converterLinkedStatic() { return ZEPH_PROGRAM_LINKED_STATIC; }
+#endif
+
 std::vector<std::string> converterLauncher() {
 #if defined(ZEPH2MORVA_WINE)
   return {ZEPH2MORVA_WINE};

@@ -57,6 +57,10 @@ struct RunResult {
 };
 
 std::string converterPath();
+// The shipped program stripped, as the packages carry it, and whether it is
+// linked static, which decides what its traceback can name (Linux builds).
+std::string strippedConverterPath();
+bool converterLinkedStatic();
 
 // How a line of the converter's standard output ends: it is a text stream
 // on Windows, where LF goes out as CR LF.
