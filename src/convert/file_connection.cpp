@@ -15,9 +15,7 @@ namespace {
 // A connection built in place at start-up and never destroyed. The process
 // ends only through diag's ending, never by returning from main, and up to
 // its last instruction the ending may close the files (on Windows from a
-// thread of the system's): nothing may be torn down under it. Not
-// destroyed, the connections also register nothing to run at exit, which
-// costs a binding of the C library's registration routine at every start.
+// thread of the system's): nothing may be torn down under it.
 template <typename Connection>
 class NeverDestroyed {
  public:
