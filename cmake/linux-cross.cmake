@@ -7,6 +7,9 @@ set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${ZEPH_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${ZEPH_CROSS_TRIPLET}-g++)
+# The target's own strip: `cmake --install --strip` and every package strip
+# the program with it, which keeps its dynamic symbol table.
+set(CMAKE_STRIP ${ZEPH_CROSS_TRIPLET}-strip CACHE FILEPATH "Strips a program built here")
 
 set(ZEPH_CROSS_SYSROOT /usr/${ZEPH_CROSS_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH ${ZEPH_CROSS_SYSROOT})
