@@ -270,10 +270,14 @@ in_bookworm=("${root_env[@]}" DEBIAN_FRONTEND=noninteractive chroot "$bookworm")
   { cat "$work/apt-update.log"; fail "apt-get update in the Debian 12 root"; }
 # Run as root, where sudo adds nothing (minbase has none); apt's question
 # answered yes, as the user does.
+printf 'y\n' >"$work/yes"
+"${in_bookworm[@]}" dpkg-query -W -f '${Package}\n' | sort >"$work/packages-before"
 status=0
-yes | "${in_bookworm[@]}" /bin/sh -c "${install_command#sudo }" >"$work/apt-install.log" 2>&1 || status=$?
+"${in_bookworm[@]}" /bin/sh -c "${install_command#sudo }" <"$work/yes" >"$work/apt-install.log" 2>&1 || status=$?
 [[ $status == 0 ]] || { tail -n 40 "$work/apt-install.log"; fail "'$install_command' in the Debian 12 root ended with status $status"; }
-grep -E '^(The following NEW packages|  )' "$work/apt-install.log" | sed -n '/NEW packages/,/^[^ ]/p' | head -n 20
+"${in_bookworm[@]}" dpkg-query -W -f '${Package}\n' | sort >"$work/packages-after"
+added=$(comm -13 "$work/packages-before" "$work/packages-after")
+echo "'$install_command' installed $(wc -l <<<"$added") packages, make among them: $(grep -qx make <<<"$added" && echo yes || echo no)"
 for package in libgtest-dev googletest libgmock-dev; do
   ! "${in_bookworm[@]}" dpkg -s "$package" >/dev/null 2>&1 || fail "the Debian 12 root has $package"
 done
