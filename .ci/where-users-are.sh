@@ -6,7 +6,7 @@
 #   - the same program in a Debian 11 root, and the amd64 .deb installed
 #     there with dpkg, whose installed program converts there too;
 #   - the aarch64 program of the arm64 .tar.gz in an empty root under
-#     qemu-aarch64-static;
+#     qemu-aarch64-static, and the same program in the arm64 .deb;
 #   - the README's first command, word for word from the README, on a fresh
 #     clone of this checkout in a fresh Debian 12 root where only what the
 #     README tells a user to install was installed, the way it says.
@@ -237,6 +237,13 @@ cp "$work/zeph2morva-arm64" "$empty/zeph2morva"
 cp /usr/bin/qemu-aarch64-static "$empty/"
 check_program "empty root, aarch64" "$empty" / chroot "$empty" /qemu-aarch64-static /zeph2morva
 echo "the root held: $(cd "$empty" && find . -mindepth 1 | sort | tr '\n' ' ')"
+# The arm64 .deb carries this very program, for that processor.
+[[ $(dpkg-deb -f "$deb_arm64" Architecture) == arm64 ]] || fail "$(basename "$deb_arm64") is not for arm64"
+dpkg-deb --fsys-tarfile "$deb_arm64" | tar -xO ./usr/bin/zeph2morva >"$work/zeph2morva-arm64-deb" ||
+  fail "$(basename "$deb_arm64") holds no /usr/bin/zeph2morva"
+cmp "$work/zeph2morva-arm64-deb" "$work/zeph2morva-arm64" ||
+  fail "the program of $(basename "$deb_arm64") is not the one of $(basename "$tgz_arm64")"
+echo "$(basename "$deb_arm64") carries the same program"
 echo "empty root, aarch64: $((SECONDS - part_started)) s"
 
 part_started=$SECONDS
