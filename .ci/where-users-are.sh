@@ -151,6 +151,13 @@ good_line_count=$(wc -l <"$example_source")
 bad_source=$work/bad-source
 printf '       x  1  2  2  0  2   0    A                        12.3456789\r\n' >"$bad_source"
 
+# Runs RUN... with the root's environment, standard input the null device
+# whether or not the caller has one, and what it writes in $out and $err;
+# a run that has not ended within a minute is stopped (status 124).
+run_in_root() {
+  timeout 60 "${root_env[@]}" "$@" </dev/null >"$out" 2>"$err"
+}
+
 # Runs the program with RUN... (a command run on this machine, in the
 # folder FOLDER of ROOT as the root sees it), on the example and then on
 # the bad source, and checks the target's, the source's and standard
@@ -158,22 +165,23 @@ printf '       x  1  2  2  0  2   0    A                        12.3456789\r\n' 
 check_program() {  # LABEL ROOT FOLDER RUN...
   local label=$1 root=$2 folder=$3
   shift 3
-  local here=$root$folder status err=$work/stderr
+  local here=$root$folder status out=$work/stdout err=$work/stderr
   mkdir -p "$here"
 
   cp "$example_source" "$here/$source_name"
   rm -f "$here/$target_name"
   status=0
-  "${root_env[@]}" "$@" 2>"$err" || status=$?
+  run_in_root "$@" || status=$?
   [[ $status == 0 ]] || { cat -A "$err"; fail "$label: the example ended with status $status"; }
-  [[ ! -s $err ]] || { cat -A "$err"; fail "$label: the example's run wrote to standard error"; }
+  [[ ! -s $err && ! -s $out ]] || { cat -A "$out" "$err"; fail "$label: the example's run wrote to standard output or error"; }
   cmp "$here/$target_name" "$example_target" || fail "$label: the example's target differs from examples/$target_name"
   cmp "$here/$source_name" "$example_source" || fail "$label: the example's source changed"
 
   cp "$bad_source" "$here/$source_name"
   rm -f "$here/$target_name"
   status=0
-  "${root_env[@]}" "$@" 2>"$err" || status=$?
+  run_in_root "$@" || status=$?
+  [[ ! -s $out ]] || { cat -A "$out"; fail "$label: the bad field's run wrote to standard output"; }
   [[ $status == 64 ]] || { cat -A "$err"; fail "$label: the bad field ended with status $status, not 64"; }
   local path=$folder/$source_name
   [[ $folder == / ]] && path=/$source_name
@@ -294,8 +302,11 @@ clone=/home/user/zeph2morva
 git clone --quiet --no-hardlinks --no-checkout "$repository" "$bookworm$clone"
 git -C "$bookworm$clone" checkout --quiet --detach "$(git rev-parse HEAD)"
 before=$(stat -c %y "$bookworm$clone/examples/$target_name")
+# Held to ZEPH_JOBS processors, which the command's own "$(nproc)" counts.
+limit=()
+((jobs < $(nproc))) && limit=(taskset -c "0-$((jobs - 1))")
 status=0
-taskset -c "0-$((jobs - 1))" "${root_env[@]}" chroot "$bookworm" /bin/sh -c "cd $clone && $first_command" \
+"${limit[@]}" "${root_env[@]}" chroot "$bookworm" /bin/sh -c "cd $clone && $first_command" \
   >"$work/first-command.out" 2>"$work/first-command.err" || status=$?
 [[ $status == 0 ]] || { tail -n 40 "$work/first-command.out"; cat "$work/first-command.err"; fail "the README's first command ended with status $status"; }
 [[ $(stat -c %y "$bookworm$clone/examples/$target_name") != "$before" ]] ||
