@@ -34,6 +34,8 @@ set -euo pipefail
 script=$(realpath "$0")
 cd "$(dirname "$script")/.."
 
+# Started again in a mount namespace of its own, whose mounts no other
+# process sees and which ends with the script.
 if [[ ${ZEPH_ROOTS_OWN_MOUNTS:-} != 1 ]]; then
   exec env ZEPH_ROOTS_OWN_MOUNTS=1 unshare --mount --propagation private -- bash "$script" "$@"
 fi
