@@ -34,8 +34,10 @@ set -euo pipefail
 script=$(realpath "$0")
 cd "$(dirname "$script")/.."
 
-# Started again in a mount namespace of its own, whose mounts no other
-# process sees and which ends with the script.
+# Started again in a mount namespace of its own, whose mounts no process
+# outside it sees, and which goes, with every mount in it, when the last
+# process in it ends, however it ends. The script itself stays the process
+# its caller started, so a signal sent to it reaches it.
 if [[ ${ZEPH_ROOTS_OWN_MOUNTS:-} != 1 ]]; then
   exec env ZEPH_ROOTS_OWN_MOUNTS=1 unshare --mount --propagation private -- bash "$script" "$@"
 fi
@@ -62,10 +64,41 @@ fail() {
 
 work=$(mktemp -d /tmp/zeph-roots.XXXXXX)
 mounts=()
+# The process group of the long command under way (making a root, apt, the
+# README's build), started by run_waited.
+waited=
+
+# run_waited COMMAND...: runs the command in a process group of its own and
+# waits for it, so that a run stopped by a signal can end that command, and
+# every process it started, before the roots are unmounted and removed.
+run_waited() {
+  setsid "$@" <&0 &
+  waited=$!
+  local status=0
+  wait "$waited" || status=$?
+  waited=
+  return "$status"
+}
+
+# Ends the command under way, if any: asked first, killed after 10 s.
+end_waited() {
+  [[ -n $waited ]] || return 0
+  kill -TERM -- "-$waited" 2>/dev/null || true
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    kill -0 -- "-$waited" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL -- "-$waited" 2>/dev/null || true
+  wait "$waited" 2>/dev/null || true
+  waited=
+}
+
 # Unmounts what this script mounted, the last first, then removes the
 # roots, never crossing into a mount that is still there.
 cleanup() {
   local index
+  end_waited
   for ((index = ${#mounts[@]} - 1; index >= 0; index--)); do
     umount "${mounts[index]}" 2>/dev/null || umount --lazy "${mounts[index]}" || true
   done
@@ -77,6 +110,9 @@ cleanup() {
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The packages, and the version their names carry.
 if [[ -f build/generated/zeph2morva_version.h ]]; then
@@ -125,7 +161,7 @@ find_root_tarball() {  # SUITE
   local partial started=$SECONDS
   partial=$(mktemp "$cache/making-$1.XXXXXX")
   echo "== making the Debian $1 root (minbase) from $mirror"
-  mmdebstrap --quiet --variant=minbase --architectures=amd64 --format=tar "$1" "$partial" "$mirror" ||
+  run_waited mmdebstrap --quiet --variant=minbase --architectures=amd64 --format=tar "$1" "$partial" "$mirror" ||
     { rm -f "$partial"; fail "mmdebstrap could not make the Debian $1 root"; }
   mv -f "$partial" "$root_tarball"
   echo "made the Debian $1 root in $((SECONDS - started)) s: $root_tarball ($(du -h "$root_tarball" | cut -f1))"
@@ -226,7 +262,7 @@ check_program "Debian 11 root, the .tar.gz's program" "$bullseye" /srv/run \
 rm "$bullseye/usr/local/bin/zeph2morva"
 cp "$deb_amd64" "$bullseye/tmp/"
 status=0
-"${root_env[@]}" chroot "$bullseye" dpkg -i "/tmp/$(basename "$deb_amd64")" || status=$?
+run_waited "${root_env[@]}" chroot "$bullseye" dpkg -i "/tmp/$(basename "$deb_amd64")" || status=$?
 [[ $status == 0 ]] || fail "dpkg -i of $(basename "$deb_amd64") in the Debian 11 root ended with status $status"
 installed=$("${root_env[@]}" chroot "$bullseye" dpkg-query -W -f '${Status} ${Version}' zeph2morva) ||
   fail "dpkg does not know zeph2morva after its install"
@@ -283,14 +319,14 @@ in_bookworm=("${root_env[@]}" DEBIAN_FRONTEND=noninteractive chroot "$bookworm")
 
 # A fresh machine's package lists are current: the root's were left out of
 # its tarball.
-"${in_bookworm[@]}" apt-get update -q >"$work/apt-update.log" 2>&1 ||
+run_waited "${in_bookworm[@]}" apt-get update -q >"$work/apt-update.log" 2>&1 ||
   { cat "$work/apt-update.log"; fail "apt-get update in the Debian 12 root"; }
 # Run as root, where sudo adds nothing (minbase has none); apt's question
 # answered yes, as the user does.
 printf 'y\n' >"$work/yes"
 "${in_bookworm[@]}" dpkg-query -W -f '${Package}\n' | sort >"$work/packages-before"
 status=0
-"${in_bookworm[@]}" /bin/sh -c "${install_command#sudo }" <"$work/yes" >"$work/apt-install.log" 2>&1 || status=$?
+run_waited "${in_bookworm[@]}" /bin/sh -c "${install_command#sudo }" <"$work/yes" >"$work/apt-install.log" 2>&1 || status=$?
 [[ $status == 0 ]] || { tail -n 40 "$work/apt-install.log"; fail "'$install_command' in the Debian 12 root ended with status $status"; }
 "${in_bookworm[@]}" dpkg-query -W -f '${Package}\n' | sort >"$work/packages-after"
 added=$(comm -13 "$work/packages-before" "$work/packages-after")
@@ -308,7 +344,7 @@ before=$(stat -c %y "$bookworm$clone/examples/$target_name")
 limit=()
 ((jobs < $(nproc))) && limit=(taskset -c "0-$((jobs - 1))")
 status=0
-"${limit[@]}" "${root_env[@]}" chroot "$bookworm" /bin/sh -c "cd $clone && $first_command" \
+run_waited "${limit[@]}" "${root_env[@]}" chroot "$bookworm" /bin/sh -c "cd $clone && $first_command" \
   >"$work/first-command.out" 2>"$work/first-command.err" || status=$?
 [[ $status == 0 ]] || { tail -n 40 "$work/first-command.out"; cat "$work/first-command.err"; fail "the README's first command ended with status $status"; }
 [[ $(stat -c %y "$bookworm$clone/examples/$target_name") != "$before" ]] ||
