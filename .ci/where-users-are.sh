@@ -47,7 +47,7 @@ bash .ci/install-missing.sh mmdebstrap qemu-user-static git
 
 repository=$PWD
 packages=$(realpath -m "${ZEPH_PACKAGE_DIR:-build/packages}")
-cache="${ZEPH_CI_CACHE:-$HOME/.cache/zeph2morva-ci}/roots"
+cache="${ZEPH_CI_CACHE:-${HOME:-/root}/.cache/zeph2morva-ci}/roots"
 mirror=http://deb.debian.org/debian
 source_name=ZEPH-data-A-sept08.txt
 target_name=out-MORVA-A-sept08.txt
