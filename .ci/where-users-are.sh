@@ -64,6 +64,8 @@ fail() {
 
 work=$(mktemp -d /tmp/zeph-roots.XXXXXX)
 mounts=()
+# A root's tarball being made in the cache, removed if the run stops first.
+making=
 # The process group of the long command under way (making a root, apt, the
 # README's build), started by run_waited.
 waited=
@@ -99,6 +101,7 @@ end_waited() {
 cleanup() {
   local index
   end_waited
+  [[ -z $making ]] || rm -f "$making"
   for ((index = ${#mounts[@]} - 1; index >= 0; index--)); do
     umount "${mounts[index]}" 2>/dev/null || umount --lazy "${mounts[index]}" || true
   done
@@ -158,12 +161,13 @@ find_root_tarball() {  # SUITE
   root_tarball=$cache/debian-$1-minbase-amd64.tar
   [[ -s $root_tarball ]] && return
   mkdir -p "$cache"
-  local partial started=$SECONDS
-  partial=$(mktemp "$cache/making-$1.XXXXXX")
+  local started=$SECONDS
+  making=$(mktemp "$cache/making-$1.XXXXXX")
   echo "== making the Debian $1 root (minbase) from $mirror"
-  run_waited mmdebstrap --quiet --variant=minbase --architectures=amd64 --format=tar "$1" "$partial" "$mirror" ||
-    { rm -f "$partial"; fail "mmdebstrap could not make the Debian $1 root"; }
-  mv -f "$partial" "$root_tarball"
+  run_waited mmdebstrap --quiet --variant=minbase --architectures=amd64 --format=tar "$1" "$making" "$mirror" ||
+    fail "mmdebstrap could not make the Debian $1 root"
+  mv -f "$making" "$root_tarball"
+  making=
   echo "made the Debian $1 root in $((SECONDS - started)) s: $root_tarball ($(du -h "$root_tarball" | cut -f1))"
 }
 
